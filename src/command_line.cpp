@@ -1,0 +1,31 @@
+#include "command_line.hpp"
+
+#include <cstdlib>
+#include <span>
+#include <string>
+
+#include "diagnostics.hpp"
+#include "standard_streams.hpp"
+
+namespace spanimport {
+namespace {
+
+constexpr int usage_status = 2;
+
+}  // namespace
+
+void parse_or_exit(OptionSet& options, int argc, const char* const* argv) {
+    if (argc < 1 || argv == nullptr) return;
+    const std::span<const char* const> vector(argv, static_cast<std::size_t>(argc));
+    const ParseOutcome outcome = options.parse(vector.subspan(1));
+    if (std::holds_alternative<ParseSucceeded>(outcome)) return;
+
+    std::string report;
+    if (const auto* error = std::get_if<ParseError>(&outcome)) report = diagnostic_line(*error);
+    report += usage_listing(vector[0], options.declared());
+    // Nothing more can be said if standard error fails; the status still tells.
+    static_cast<void>(write_lines(standard_error, report));
+    std::exit(usage_status);
+}
+
+}  // namespace spanimport

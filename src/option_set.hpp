@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "integer_conversion.hpp"
+
+namespace spanimport {
+
+// A declared option. Names and usage texts are views: the declaring code keeps them alive.
+struct Option {
+    std::string_view name;
+    std::string_view usage;
+    std::string default_text;  // the default as it was declared, in text form
+    std::variant<std::string_view*, std::int64_t*> target;
+};
+
+struct ParseSucceeded {};
+struct HelpRequested {};
+
+struct BadFlagSyntax {
+    std::string_view argument;  // as typed
+};
+struct FlagNotDefined {
+    std::string_view name;
+};
+struct FlagNeedsArgument {
+    std::string_view name;
+};
+struct InvalidValue {
+    std::string_view value;
+    std::string_view name;
+    ConversionError reason;
+};
+using ParseError = std::variant<BadFlagSyntax, FlagNotDefined, FlagNeedsArgument, InvalidValue>;
+
+using ParseOutcome = std::variant<ParseSucceeded, HelpRequested, ParseError>;
+
+// The options a program declares, bound to the variables that hold their values.
+// Parsing reports its outcome and never ends the process; values set before an error stay set.
+class OptionSet {
+   public:
+    // Binds target to the option and sets it to the default. Text values are views into
+    // the parsed arguments, so the arguments must outlive them.
+    void add_text(std::string_view& target, std::string_view name, std::string_view default_value,
+                  std::string_view usage);
+    void add_int64(std::int64_t& target, std::string_view name, std::int64_t default_value,
+                   std::string_view usage);
+
+    // Reads options from the left until the arguments run out, "--", or the first argument
+    // that is no option; "-name value", "-name=value" and the same with "--" set a value.
+    ParseOutcome parse(std::span<const char* const> arguments);
+
+    // In the order of declaration.
+    std::span<const Option> declared() const { return options_; }
+
+   private:
+    Option* find(std::string_view name);
+
+    std::vector<Option> options_;
+};
+
+}  // namespace spanimport

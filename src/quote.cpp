@@ -1,0 +1,130 @@
+#include "quote.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
+#include "printable_table.hpp"
+
+namespace spanimport {
+namespace {
+
+constexpr char32_t first_non_ascii = 0x80;
+constexpr char32_t space = 0x20;
+constexpr char32_t delete_character = 0x7F;
+constexpr char32_t last_basic_plane = 0xFFFF;
+constexpr std::string_view hex_digits = "0123456789abcdef";
+
+struct DecodedCharacter {
+    char32_t code_point;
+    std::size_t length;  // 0 when the bytes do not start a valid UTF-8 sequence
+};
+
+constexpr std::uint8_t byte_at(std::string_view bytes, std::size_t index) {
+    return static_cast<std::uint8_t>(bytes[index]);
+}
+
+constexpr bool is_continuation(std::uint8_t byte) { return (byte & 0xC0U) == 0x80U; }
+
+// Decodes one character at the start of bytes, rejecting what valid UTF-8 forbids:
+// overlong forms, surrogates and code points above U+10FFFF.
+DecodedCharacter decode_utf8(std::string_view bytes) {
+    const std::uint8_t lead = byte_at(bytes, 0);
+    if (lead < first_non_ascii) return {lead, 1};
+
+    std::size_t length = 0;
+    char32_t code_point = 0;
+    char32_t smallest = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code_point = lead & 0x1FU;
+        smallest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code_point = lead & 0x0FU;
+        smallest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code_point = lead & 0x07U;
+        smallest = 0x10000;
+    } else {
+        return {0, 0};
+    }
+    if (bytes.size() < length) return {0, 0};
+    for (std::size_t i = 1; i < length; ++i) {
+        const std::uint8_t byte = byte_at(bytes, i);
+        if (!is_continuation(byte)) return {0, 0};
+        code_point = (code_point << 6U) | (byte & 0x3FU);
+    }
+    const bool surrogate = code_point >= 0xD800 && code_point <= 0xDFFF;
+    if (code_point < smallest || surrogate || code_point > 0x10FFFF) return {0, 0};
+    return {code_point, length};
+}
+
+bool is_printable(char32_t code_point) {
+    if (code_point < first_non_ascii) return code_point >= space && code_point < delete_character;
+    const auto ranges = printable_ranges();
+    const auto after = std::upper_bound(
+        ranges.begin(), ranges.end(), code_point,
+        [](char32_t value, const CodePointRange& range) { return value < range.first; });
+    return after != ranges.begin() && code_point <= std::prev(after)->last;
+}
+
+void append_hex(std::string& out, std::string_view escape, char32_t value, int digit_count) {
+    out += escape;
+    for (int shift = 4 * (digit_count - 1); shift >= 0; shift -= 4) {
+        out += hex_digits[(value >> static_cast<unsigned>(shift)) & 0xFU];
+    }
+}
+
+// The short escapes of the named controls, or an empty view for any other character.
+constexpr std::string_view named_escape(char32_t code_point) {
+    switch (code_point) {
+        case '\a': return "\\a";
+        case '\b': return "\\b";
+        case '\f': return "\\f";
+        case '\n': return "\\n";
+        case '\r': return "\\r";
+        case '\t': return "\\t";
+        case '\v': return "\\v";
+        case '"': return "\\\"";
+        case '\\': return "\\\\";
+        default: return {};
+    }
+}
+
+void append_character(std::string& out, std::string_view encoded, char32_t code_point) {
+    if (const auto escape = named_escape(code_point); !escape.empty()) {
+        out += escape;
+    } else if (code_point < space) {
+        append_hex(out, "\\x", code_point, 2);
+    } else if (is_printable(code_point)) {
+        out += encoded;
+    } else if (code_point <= last_basic_plane) {
+        append_hex(out, "\\u", code_point, 4);
+    } else {
+        append_hex(out, "\\U", code_point, 8);
+    }
+}
+
+}  // namespace
+
+std::string quote(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + 2);
+    out += '"';
+    while (!bytes.empty()) {
+        const DecodedCharacter decoded = decode_utf8(bytes);
+        if (decoded.length == 0) {
+            append_hex(out, "\\x", byte_at(bytes, 0), 2);
+            bytes.remove_prefix(1);
+        } else {
+            append_character(out, bytes.substr(0, decoded.length), decoded.code_point);
+            bytes.remove_prefix(decoded.length);
+        }
+    }
+    out += '"';
+    return out;
+}
+
+}  // namespace spanimport

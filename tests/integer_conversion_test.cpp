@@ -1,0 +1,110 @@
+#include "integer_conversion.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+namespace spanimport {
+namespace {
+
+constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t highest = std::numeric_limits<std::int64_t>::max();
+
+struct ConversionCase {
+    const char* name;
+    std::string_view text;
+    Int64Result expected;
+};
+
+void PrintTo(const ConversionCase& row, std::ostream* out) { *out << row.name; }
+
+class ParseInt64 : public testing::TestWithParam<ConversionCase> {};
+
+TEST_P(ParseInt64, GivesTheValueOrTheReason) {
+    const auto& row = GetParam();
+    const Int64Result result = parse_int64(row.text);
+    if (const auto* expected = std::get_if<std::int64_t>(&row.expected)) {
+        ASSERT_TRUE(std::holds_alternative<std::int64_t>(result)) << "for " << row.text;
+        EXPECT_EQ(std::get<std::int64_t>(result), *expected) << "for " << row.text;
+    } else {
+        ASSERT_TRUE(std::holds_alternative<ConversionError>(result)) << "for " << row.text;
+        EXPECT_EQ(std::get<ConversionError>(result), std::get<ConversionError>(row.expected))
+            << "for " << row.text;
+    }
+}
+
+constexpr auto parse_error = ConversionError::parse_error;
+constexpr auto out_of_range = ConversionError::out_of_range;
+
+INSTANTIATE_TEST_SUITE_P(
+    Accepted, ParseInt64,
+    testing::Values(ConversionCase{"decimal", "42", 42}, ConversionCase{"zero", "0", 0},
+                    ConversionCase{"negative_zero", "-0", 0}, ConversionCase{"plus_sign", "+7", 7},
+                    ConversionCase{"negative", "-5", -5},
+                    ConversionCase{"hex_lower_prefix", "0x1F", 31},
+                    ConversionCase{"hex_upper_prefix_lower_digits", "0X1f", 31},
+                    ConversionCase{"binary", "0b101", 5}, ConversionCase{"binary_upper", "0B11", 3},
+                    ConversionCase{"bare_leading_zero_is_octal", "017", 15},
+                    ConversionCase{"octal_prefix", "0o17", 15},
+                    ConversionCase{"octal_upper_prefix", "0O17", 15},
+                    ConversionCase{"underscores_between_digits", "1_2_3", 123},
+                    ConversionCase{"underscore_after_prefix", "0x_1", 1},
+                    ConversionCase{"underscore_between_hex_letters", "0xa_b", 0xab},
+                    ConversionCase{"underscore_after_bare_octal_zero", "0_7", 7},
+                    ConversionCase{"negative_hex", "-0x10", -16},
+                    ConversionCase{"highest", "9223372036854775807", highest},
+                    ConversionCase{"lowest", "-9223372036854775808", lowest},
+                    ConversionCase{"lowest_in_hex", "-0x8000000000000000", lowest},
+                    ConversionCase{"leading_zeros_in_hex", "0x0000000000000000000001", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    ParseErrors, ParseInt64,
+    testing::Values(ConversionCase{"empty", "", parse_error},
+                    ConversionCase{"sign_alone", "+", parse_error},
+                    ConversionCase{"minus_alone", "-", parse_error},
+                    ConversionCase{"two_signs", "++1", parse_error},
+                    ConversionCase{"eight_in_octal", "08", parse_error},
+                    ConversionCase{"prefix_without_digits", "0x", parse_error},
+                    ConversionCase{"binary_prefix_without_digits", "0b", parse_error},
+                    ConversionCase{"double_underscore", "1__2", parse_error},
+                    ConversionCase{"leading_underscore", "_1", parse_error},
+                    ConversionCase{"trailing_underscore", "1_", parse_error},
+                    ConversionCase{"underscore_after_sign", "-_1", parse_error},
+                    ConversionCase{"underscore_only_after_prefix", "0x_", parse_error},
+                    ConversionCase{"letter_after_digits", "12a", parse_error},
+                    ConversionCase{"space_inside", "1 2", parse_error},
+                    ConversionCase{"leading_space", " 1", parse_error},
+                    ConversionCase{"two_in_binary", "0b2", parse_error},
+                    ConversionCase{"hex_letter_out_of_base", "0xg", parse_error},
+                    ConversionCase{"non_ascii_byte", "1\xc3\xa9", parse_error},
+                    ConversionCase{"underscore_before_letter_in_decimal", "1_a", parse_error},
+                    // The underscore rule is decided before any digit is read.
+                    ConversionCase{"bad_underscore_wins_over_overflow",
+                                   "99999999999999999999_", parse_error},
+                    ConversionCase{"bad_character_before_overflow", "1x99999999999999999999",
+                                   parse_error}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    OutOfRange, ParseInt64,
+    testing::Values(
+        ConversionCase{"one_past_highest", "9223372036854775808", out_of_range},
+        ConversionCase{"one_past_lowest", "-9223372036854775809", out_of_range},
+        ConversionCase{"highest_unsigned", "18446744073709551615", out_of_range},
+        ConversionCase{"twenty_nines", "99999999999999999999", out_of_range},
+        ConversionCase{"overflow_wins_over_a_later_letter", "99999999999999999999a", out_of_range},
+        ConversionCase{"hex_magnitude_overflow", "0x10000000000000000", out_of_range},
+        ConversionCase{"negative_unsigned_max", "-0xffffffffffffffff", out_of_range}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FormatInt64, WritesPlainDecimal) {
+    EXPECT_EQ(format_int64(0), "0");
+    EXPECT_EQ(format_int64(-5), "-5");
+    EXPECT_EQ(format_int64(highest), "9223372036854775807");
+    EXPECT_EQ(format_int64(lowest), "-9223372036854775808");
+}
+
+}  // namespace
+}  // namespace spanimport

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "process.hpp"
+
+namespace {
+
+using spanimport::testing_support::RunOptions;
+using spanimport::testing_support::RunResult;
+using spanimport::testing_support::Sink;
+
+const std::string program = SPANIMPORT_BINARY;
+constexpr std::string_view name = "spanimport";
+
+std::string usage(std::string_view invocation_name) {
+    return "Usage of " + std::string(invocation_name) +
+           ":\n"
+           "  -columnEnd int\n"
+           "    \tColumn with a end Datetime (default 1)\n"
+           "  -columnStart int\n"
+           "    \tColumn with a start Datetime\n"
+           "  -file string\n"
+           "    \tFile to import\n";
+}
+
+RunResult run(std::vector<std::string> arguments, const RunOptions& options = {}) {
+    arguments.insert(arguments.begin(), std::string(name));
+    return spanimport::testing_support::run_program(program, arguments, options);
+}
+
+struct ProcessCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string output;
+    std::string diagnostic;  // the line before the usage listing, if any
+    int exit_status;
+};
+
+void PrintTo(const ProcessCase& row, std::ostream* out) { *out << row.name; }
+
+class Program : public testing::TestWithParam<ProcessCase> {};
+
+TEST_P(Program, WritesExactlyItsContract) {
+    const auto& row = GetParam();
+    const RunResult result = run(row.arguments);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exit_status, row.exit_status);
+    EXPECT_EQ(result.output, row.output);
+    EXPECT_EQ(result.error, row.exit_status == 0 ? "" : row.diagnostic + usage(name));
+}
+
+constexpr int usage_status = 2;
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, Program,
+    testing::Values(
+        ProcessCase{"no_arguments", {}, "\n0\n1\n", "", 0},
+        ProcessCase{"typical",
+                    {"-file", "sample.txt", "-columnStart", "3", "-columnEnd", "7"},
+                    "sample.txt\n3\n7\n", "", 0},
+        ProcessCase{"attached_value_with_equals", {"--file=a=b"}, "a=b\n0\n1\n", "", 0},
+        ProcessCase{"last_occurrence_wins", {"-file=", "-file", "x"}, "x\n0\n1\n", "", 0},
+        ProcessCase{"integer_forms",
+                    {"-columnStart", "0X1f", "--columnEnd=-0b1_0"}, "\n31\n-2\n", "", 0},
+        ProcessCase{"lowest_integer", {"-columnStart", "-9223372036854775808"},
+                    "\n-9223372036854775808\n1\n", "", 0},
+        ProcessCase{"fixed_output_order", {"-columnEnd", "5", "-columnStart", "9"},
+                    "\n9\n5\n", "", 0},
+        ProcessCase{"plain_argument_stops", {"extra", "-file", "x"}, "\n0\n1\n", "", 0},
+        ProcessCase{"double_hyphen_stops", {"-file", "a", "--", "-columnStart", "5"},
+                    "a\n0\n1\n", "", 0},
+        ProcessCase{"lone_hyphen_stops", {"-", "-x"}, "\n0\n1\n", "", 0},
+        ProcessCase{"newline_in_file_printed_unchanged", {"-file", "a\nb"}, "a\nb\n0\n1\n", "",
+                    0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, Program,
+    testing::Values(
+        ProcessCase{"help_short", {"-h"}, "", "", usage_status},
+        ProcessCase{"help_long", {"-help"}, "", "", usage_status},
+        ProcessCase{"help_two_hyphens", {"--help"}, "", "", usage_status},
+        ProcessCase{"help_with_value", {"-help=yes"}, "", "", usage_status},
+        ProcessCase{"bad_syntax", {"---file"}, "", "bad flag syntax: ---file\n", usage_status},
+        ProcessCase{"bad_syntax_equals", {"-=1"}, "", "bad flag syntax: -=1\n", usage_status},
+        ProcessCase{"not_defined", {"--x"}, "", "flag provided but not defined: -x\n",
+                    usage_status},
+        ProcessCase{"case_sensitive", {"-File", "a"}, "",
+                    "flag provided but not defined: -File\n", usage_status},
+        ProcessCase{"needs_argument", {"-file"}, "", "flag needs an argument: -file\n",
+                    usage_status},
+        ProcessCase{"empty_integer", {"-columnStart="}, "",
+                    "invalid value \"\" for flag -columnStart: parse error\n", usage_status},
+        ProcessCase{"octal_eight", {"--columnEnd", "08"}, "",
+                    "invalid value \"08\" for flag -columnEnd: parse error\n", usage_status},
+        ProcessCase{"out_of_range", {"-columnStart", "9223372036854775808"}, "",
+                    "invalid value \"9223372036854775808\" for flag -columnStart: value out of "
+                    "range\n",
+                    usage_status},
+        ProcessCase{"out_of_range_before_letter", {"-columnEnd=99999999999999999999z"}, "",
+                    "invalid value \"99999999999999999999z\" for flag -columnEnd: value out of "
+                    "range\n",
+                    usage_status},
+        ProcessCase{"value_quoted_in_diagnostic", {"-columnEnd", "1 \xff\t"}, "",
+                    "invalid value \"1 \\xff\\t\" for flag -columnEnd: parse error\n",
+                    usage_status}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProgramName, UsageNamesTheInvocationExactlyAsGiven) {
+    if (spanimport::testing_support::wrapped()) GTEST_SKIP() << "a wrapper sets argv[0] itself";
+    const std::string invocation = "/some where/span import";
+    const RunResult result =
+        spanimport::testing_support::run_program(program, {invocation, "-h"});
+    EXPECT_EQ(result.exit_status, usage_status);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.error, usage(invocation));
+}
+
+TEST(ProgramName, EmptyArgumentVectorReportsTheDefaults) {
+    if (spanimport::testing_support::wrapped()) GTEST_SKIP() << "a wrapper sets argv[0] itself";
+    const RunResult result = spanimport::testing_support::run_program(program, {});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.output, "\n0\n1\n");
+    EXPECT_EQ(result.error, "");
+}
+
+struct StreamFaultCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    RunOptions options;
+    int exit_status;
+    int signal;
+    std::string error;
+};
+
+void PrintTo(const StreamFaultCase& row, std::ostream* out) { *out << row.name; }
+
+class StreamFault : public testing::TestWithParam<StreamFaultCase> {};
+
+TEST_P(StreamFault, IsReportedOrEndsByTheSignal) {
+    const auto& row = GetParam();
+    const RunResult result = run(row.arguments, row.options);
+    EXPECT_EQ(result.exit_status, row.exit_status);
+    EXPECT_EQ(result.signal, row.signal);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.error, row.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StreamFault,
+    testing::Values(
+        StreamFaultCase{"full_output", {}, {.output = Sink::full_device}, 1, 0,
+                        "write error: no space left on device\n"},
+        StreamFaultCase{"closed_output", {}, {.output = Sink::closed}, 1, 0,
+                        "write error: bad file descriptor\n"},
+        StreamFaultCase{"broken_output_pipe", {}, {.output = Sink::broken_pipe}, -1, SIGPIPE, ""},
+        StreamFaultCase{"broken_output_pipe_signal_ignored",
+                        {},
+                        {.output = Sink::broken_pipe, .ignore_broken_pipe_signal = true},
+                        -1,
+                        SIGPIPE,
+                        ""},
+        StreamFaultCase{"broken_error_pipe_signal_ignored",
+                        {"-h"},
+                        {.error = Sink::broken_pipe, .ignore_broken_pipe_signal = true},
+                        -1,
+                        SIGPIPE,
+                        ""},
+        StreamFaultCase{"broken_error_pipe_after_failed_output",
+                        {},
+                        {.output = Sink::full_device,
+                         .error = Sink::broken_pipe,
+                         .ignore_broken_pipe_signal = true},
+                        -1,
+                        SIGPIPE,
+                        ""},
+        StreamFaultCase{"full_error_keeps_usage_status", {"-x"}, {.error = Sink::full_device},
+                        2, 0, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

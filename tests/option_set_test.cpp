@@ -1,0 +1,143 @@
+#include "option_set.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace spanimport {
+namespace {
+
+// The program's own declarations, so that the table exercises the real option set.
+struct Fixture {
+    std::string_view file;
+    std::int64_t column_start = 0;
+    std::int64_t column_end = 0;
+    OptionSet options;
+
+    Fixture() {
+        options.add_text(file, "file", "", "File to import");
+        options.add_int64(column_start, "columnStart", 0, "Column with a start Datetime");
+        options.add_int64(column_end, "columnEnd", 1, "Column with a end Datetime");
+    }
+};
+
+struct Settings {
+    std::string file;
+    std::int64_t column_start;
+    std::int64_t column_end;
+    bool operator==(const Settings&) const = default;
+};
+
+struct SuccessCase {
+    const char* name;
+    std::vector<const char*> arguments;
+    Settings expected;
+};
+
+void PrintTo(const SuccessCase& row, std::ostream* out) { *out << row.name; }
+
+class ParseSetsValues : public testing::TestWithParam<SuccessCase> {};
+
+TEST_P(ParseSetsValues, EndsWithTheLastValues) {
+    Fixture fixture;
+    const ParseOutcome outcome = fixture.options.parse(GetParam().arguments);
+    ASSERT_TRUE(std::holds_alternative<ParseSucceeded>(outcome));
+    const Settings actual{std::string(fixture.file), fixture.column_start, fixture.column_end};
+    EXPECT_EQ(actual, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseSetsValues,
+    testing::Values(
+        SuccessCase{"no_arguments_keep_defaults", {}, {"", 0, 1}},
+        SuccessCase{"typical", {"-file", "sample.txt", "-columnStart", "3", "-columnEnd", "7"},
+                    {"sample.txt", 3, 7}},
+        SuccessCase{"two_hyphens_and_attached_value", {"--file=a=b"}, {"a=b", 0, 1}},
+        SuccessCase{"attached_empty_value", {"-file="}, {"", 0, 1}},
+        SuccessCase{"last_occurrence_wins", {"-file=", "-file", "x"}, {"x", 0, 1}},
+        SuccessCase{"separate_value_may_look_like_an_option", {"-columnStart", "-5"}, {"", -5, 1}},
+        SuccessCase{"separate_value_may_be_double_hyphen", {"-file", "--"}, {"--", 0, 1}},
+        SuccessCase{"separate_value_may_be_empty", {"-file", ""}, {"", 0, 1}},
+        SuccessCase{"value_kept_byte_for_byte", {"-file", " a\nb\xff "}, {" a\nb\xff ", 0, 1}},
+        SuccessCase{"plain_argument_stops_parsing", {"extra", "-file", "x"}, {"", 0, 1}},
+        SuccessCase{"double_hyphen_stops_parsing",
+                    {"-file", "a", "--", "-columnStart", "5"},
+                    {"a", 0, 1}},
+        SuccessCase{"lone_hyphen_stops_parsing", {"-", "-file", "x"}, {"", 0, 1}},
+        SuccessCase{"order_does_not_matter", {"-columnEnd", "5", "-columnStart", "9"}, {"", 9, 5}},
+        SuccessCase{"lowest_integer", {"-columnEnd=-9223372036854775808"},
+                    {"", 0, INT64_MIN}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Errors carry views of the arguments; the table compares what each view shows.
+struct ErrorCase {
+    const char* name;
+    std::vector<const char*> arguments;
+    ParseOutcome expected;
+};
+
+void PrintTo(const ErrorCase& row, std::ostream* out) { *out << row.name; }
+
+bool same_outcome(const ParseOutcome& left, const ParseOutcome& right) {
+    if (left.index() != right.index()) return false;
+    const auto* left_error = std::get_if<ParseError>(&left);
+    const auto* right_error = std::get_if<ParseError>(&right);
+    if (left_error == nullptr) return true;
+    if (left_error->index() != right_error->index()) return false;
+    return std::visit(
+        [right_error](const auto& error) {
+            using Error = std::decay_t<decltype(error)>;
+            const auto& other = std::get<Error>(*right_error);
+            if constexpr (std::is_same_v<Error, BadFlagSyntax>) {
+                return error.argument == other.argument;
+            } else if constexpr (std::is_same_v<Error, InvalidValue>) {
+                return error.value == other.value && error.name == other.name &&
+                       error.reason == other.reason;
+            } else {
+                return error.name == other.name;
+            }
+        },
+        *left_error);
+}
+
+class ParseStops : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ParseStops, WithTheFirstFailure) {
+    Fixture fixture;
+    EXPECT_TRUE(same_outcome(fixture.options.parse(GetParam().arguments), GetParam().expected));
+}
+
+constexpr auto parse_error = ConversionError::parse_error;
+constexpr auto out_of_range = ConversionError::out_of_range;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseStops,
+    testing::Values(
+        ErrorCase{"help_short", {"-h"}, HelpRequested{}},
+        ErrorCase{"help_long", {"-help"}, HelpRequested{}},
+        ErrorCase{"help_two_hyphens", {"--help"}, HelpRequested{}},
+        ErrorCase{"help_with_value", {"-help=yes"}, HelpRequested{}},
+        ErrorCase{"help_after_a_good_option", {"-file", "x", "-h"}, HelpRequested{}},
+        ErrorCase{"three_hyphens", {"---file"}, ParseError{BadFlagSyntax{"---file"}}},
+        ErrorCase{"equals_without_name", {"-=1"}, ParseError{BadFlagSyntax{"-=1"}}},
+        ErrorCase{"two_hyphens_then_equals", {"--=x"}, ParseError{BadFlagSyntax{"--=x"}}},
+        ErrorCase{"undefined", {"-x"}, ParseError{FlagNotDefined{"x"}}},
+        ErrorCase{"undefined_two_hyphens", {"--x"}, ParseError{FlagNotDefined{"x"}}},
+        ErrorCase{"names_are_case_sensitive", {"-File"}, ParseError{FlagNotDefined{"File"}}},
+        ErrorCase{"undefined_with_value", {"-x=1"}, ParseError{FlagNotDefined{"x"}}},
+        ErrorCase{"help_prefix_is_not_help", {"-hel"}, ParseError{FlagNotDefined{"hel"}}},
+        ErrorCase{"missing_value", {"-file"}, ParseError{FlagNeedsArgument{"file"}}},
+        ErrorCase{"missing_value_two_hyphens", {"--columnEnd"},
+                  ParseError{FlagNeedsArgument{"columnEnd"}}},
+        ErrorCase{"empty_integer", {"-columnStart="},
+                  ParseError{InvalidValue{"", "columnStart", parse_error}}},
+        ErrorCase{"bad_integer", {"--columnEnd", "12a"},
+                  ParseError{InvalidValue{"12a", "columnEnd", parse_error}}},
+        ErrorCase{"integer_out_of_range", {"-columnStart=9223372036854775808"},
+                  ParseError{InvalidValue{"9223372036854775808", "columnStart", out_of_range}}},
+        ErrorCase{"first_error_wins", {"-x", "-y"}, ParseError{FlagNotDefined{"x"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace spanimport

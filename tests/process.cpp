@@ -1,0 +1,135 @@
+#include "process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+
+namespace spanimport::testing_support {
+namespace {
+
+std::vector<std::string> wrapper_words() {
+    std::vector<std::string> words;
+    const char* wrapper = std::getenv("SPANIMPORT_TEST_WRAPPER");
+    if (wrapper == nullptr) return words;
+    std::istringstream stream(wrapper);
+    for (std::string word; stream >> word;) words.push_back(word);
+    return words;
+}
+
+struct ChildStream {
+    int target;             // 1 or 2 in the child
+    int parent_end = -1;    // the end the parent reads, for Sink::pipe
+    int child_end = -1;     // what the child gets, or -1 to leave it closed
+};
+
+ChildStream prepare(Sink sink, int target) {
+    ChildStream stream{target};
+    std::array<int, 2> ends{};
+    switch (sink) {
+        case Sink::pipe:
+            if (pipe2(ends.data(), O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+            stream.parent_end = ends[0];
+            stream.child_end = ends[1];
+            break;
+        case Sink::broken_pipe:
+            if (pipe2(ends.data(), O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+            close(ends[0]);
+            stream.child_end = ends[1];
+            break;
+        case Sink::full_device:
+            stream.child_end = open("/dev/full", O_WRONLY | O_CLOEXEC);
+            break;
+        case Sink::closed: break;
+    }
+    return stream;
+}
+
+// Reads both pipes together, so that a child filling one cannot block on the other.
+void drain(ChildStream& output, ChildStream& error, RunResult& result) {
+    std::array<pollfd, 2> polled{pollfd{output.parent_end, POLLIN, 0},
+                                 pollfd{error.parent_end, POLLIN, 0}};
+    std::array<std::string*, 2> texts{&result.output, &result.error};
+    std::array<char, 65536> buffer{};
+    while (polled[0].fd >= 0 || polled[1].fd >= 0) {
+        if (poll(polled.data(), polled.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error("poll");
+        }
+        for (std::size_t i = 0; i < polled.size(); ++i) {
+            if (polled[i].fd < 0 || polled[i].revents == 0) continue;
+            const ssize_t count = read(polled[i].fd, buffer.data(), buffer.size());
+            if (count > 0) {
+                texts[i]->append(buffer.data(), static_cast<std::size_t>(count));
+            } else if (count == 0 || errno != EINTR) {
+                close(polled[i].fd);
+                polled[i].fd = -1;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+bool wrapped() { return !wrapper_words().empty(); }
+
+RunResult run_program(const std::string& program, const std::vector<std::string>& argv,
+                      const RunOptions& options) {
+    std::vector<std::string> words = wrapper_words();
+    const bool has_wrapper = !words.empty();
+    if (has_wrapper) {
+        words.push_back(program);
+        for (std::size_t i = 1; i < argv.size(); ++i) words.push_back(argv[i]);
+    } else {
+        words = argv;
+    }
+    std::vector<char*> child_argv;
+    for (auto& word : words) child_argv.push_back(word.data());
+    child_argv.push_back(nullptr);
+    const std::string executable = has_wrapper ? words.front() : program;
+
+    ChildStream output = prepare(options.output, STDOUT_FILENO);
+    ChildStream error = prepare(options.error, STDERR_FILENO);
+    const int null_input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork");
+    if (child == 0) {
+        // Only async-signal-safe calls from here on.
+        dup2(null_input, STDIN_FILENO);
+        for (const ChildStream* stream : {&output, &error}) {
+            if (stream->child_end >= 0) {
+                dup2(stream->child_end, stream->target);
+            } else {
+                close(stream->target);
+            }
+        }
+        signal(SIGPIPE, options.ignore_broken_pipe_signal ? SIG_IGN : SIG_DFL);
+        char* empty_environment[] = {nullptr};
+        execve(executable.c_str(), child_argv.data(),
+               has_wrapper ? environ : empty_environment);
+        _exit(127);
+    }
+    close(null_input);
+    for (const ChildStream* stream : {&output, &error}) {
+        if (stream->child_end >= 0) close(stream->child_end);
+    }
+
+    RunResult result;
+    drain(output, error, result);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    return result;
+}
+
+}  // namespace spanimport::testing_support

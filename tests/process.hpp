@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace spanimport::testing_support {
+
+// Where the child's standard output or standard error goes.
+enum class Sink {
+    pipe,         // captured
+    broken_pipe,  // a pipe whose reading end is closed before the child starts
+    full_device,  // /dev/full
+    closed,       // no open descriptor at all
+};
+
+struct RunOptions {
+    Sink output = Sink::pipe;
+    Sink error = Sink::pipe;
+    bool ignore_broken_pipe_signal = false;  // inherited as ignored, as some service managers do
+};
+
+struct RunResult {
+    std::string output;
+    std::string error;
+    int exit_status = -1;  // -1 when the child ended by a signal
+    int signal = 0;        // the signal that ended it, or 0
+};
+
+// Runs the program with exactly this argument vector (argv[0] included, possibly empty),
+// standard input from /dev/null. A wrapper command from SPANIMPORT_TEST_WRAPPER, such as
+// a memory checker, goes in front; the vector's first element is then not the child's argv[0].
+RunResult run_program(const std::string& program, const std::vector<std::string>& argv,
+                      const RunOptions& options = {});
+
+// Whether run_program puts a wrapper in front of the program.
+bool wrapped();
+
+}  // namespace spanimport::testing_support

@@ -1,0 +1,30 @@
+#include "command_line.hpp"
+
+#include <gtest/gtest.h>
+
+namespace spanimport {
+namespace {
+
+// Linux gives a program started with an empty vector an empty invocation name, so only an
+// in-process call can hand parse_or_exit a vector without one.
+TEST(ParseOrExit, EmptyVectorIsNoArguments) {
+    std::string_view file = "unset";
+    OptionSet options;
+    options.add_text(file, "file", "default", "File to import");
+    const char* const empty_vector[] = {nullptr};
+    parse_or_exit(options, 0, empty_vector);
+    EXPECT_EQ(file, "default");
+}
+
+TEST(ParseOrExitDeathTest, HelpEndsTheProcessWithStatusTwo) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::string_view file;
+    OptionSet options;
+    options.add_text(file, "file", "", "File to import");
+    const char* const vector[] = {"name", "-h", nullptr};
+    EXPECT_EXIT(parse_or_exit(options, 2, vector), testing::ExitedWithCode(2),
+                "^Usage of name:\n  -file string\n    \tFile to import\n$");
+}
+
+}  // namespace
+}  // namespace spanimport

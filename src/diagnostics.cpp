@@ -27,7 +27,9 @@ std::string concatenate(std::initializer_list<std::string_view> pieces) {
 
 constexpr std::string_view usage_indent = "\n    \t";
 
-bool is_integer(const Option& option) { return std::holds_alternative<std::int64_t*>(option.target); }
+bool is_integer(const Option& option) {
+    return std::holds_alternative<std::int64_t*>(option.target);
+}
 
 void append_entry(std::string& out, const Option& option) {
     out += "  -";
@@ -60,7 +62,9 @@ std::string_view reason_text(ConversionError reason) {
 std::string diagnostic_line(const ParseError& error) {
     return std::visit(
         Overloaded{
-            [](const BadFlagSyntax& e) { return concatenate({"bad flag syntax: ", e.argument, "\n"}); },
+            [](const BadFlagSyntax& e) {
+                return concatenate({"bad flag syntax: ", e.argument, "\n"});
+            },
             [](const FlagNotDefined& e) {
                 return concatenate({"flag provided but not defined: -", e.name, "\n"});
             },

@@ -6,6 +6,7 @@
 namespace spanimport {
 namespace {
 
+// clang-format off
 constexpr std::array<CodePointRange, 711> printable_range_table{{
     {0x0020, 0x007E},
     {0x00A1, 0x00AC},
@@ -719,6 +720,7 @@ constexpr std::array<CodePointRange, 711> printable_range_table{{
     {0x31350, 0x323AF},
     {0xE0100, 0xE01EF},
 }};
+// clang-format on
 
 }  // namespace
 

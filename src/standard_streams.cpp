@@ -19,7 +19,7 @@ namespace {
     sigemptyset(&broken_pipe);
     sigaddset(&broken_pipe, SIGPIPE);
     sigprocmask(SIG_UNBLOCK, &broken_pipe, nullptr);
-    raise(SIGPIPE);
+    static_cast<void>(raise(SIGPIPE));
     _exit(128 + SIGPIPE);
 }
 

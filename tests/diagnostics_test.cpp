@@ -30,11 +30,11 @@ INSTANTIATE_TEST_SUITE_P(
         DiagnosticCase{"invalid_value_parse_error",
                        InvalidValue{"12a", "columnStart", ConversionError::parse_error},
                        "invalid value \"12a\" for flag -columnStart: parse error\n"},
-        DiagnosticCase{"invalid_value_out_of_range",
-                       InvalidValue{"99999999999999999999", "columnEnd",
-                                    ConversionError::out_of_range},
-                       "invalid value \"99999999999999999999\" for flag -columnEnd: value out of "
-                       "range\n"},
+        DiagnosticCase{
+            "invalid_value_out_of_range",
+            InvalidValue{"99999999999999999999", "columnEnd", ConversionError::out_of_range},
+            "invalid value \"99999999999999999999\" for flag -columnEnd: value out of "
+            "range\n"},
         DiagnosticCase{"invalid_value_is_quoted",
                        InvalidValue{"a\"b\n", "columnEnd", ConversionError::parse_error},
                        "invalid value \"a\\\"b\\n\" for flag -columnEnd: parse error\n"}),

@@ -12,7 +12,7 @@ using spanimport::testing_support::RunOptions;
 using spanimport::testing_support::RunResult;
 using spanimport::testing_support::Sink;
 
-const std::string program = SPANIMPORT_BINARY;
+constexpr const char* program = SPANIMPORT_BINARY;
 constexpr std::string_view name = "spanimport";
 
 std::string usage(std::string_view invocation_name) {
@@ -60,21 +60,25 @@ INSTANTIATE_TEST_SUITE_P(
         ProcessCase{"no_arguments", {}, "\n0\n1\n", "", 0},
         ProcessCase{"typical",
                     {"-file", "sample.txt", "-columnStart", "3", "-columnEnd", "7"},
-                    "sample.txt\n3\n7\n", "", 0},
+                    "sample.txt\n3\n7\n",
+                    "",
+                    0},
         ProcessCase{"attached_value_with_equals", {"--file=a=b"}, "a=b\n0\n1\n", "", 0},
         ProcessCase{"last_occurrence_wins", {"-file=", "-file", "x"}, "x\n0\n1\n", "", 0},
-        ProcessCase{"integer_forms",
-                    {"-columnStart", "0X1f", "--columnEnd=-0b1_0"}, "\n31\n-2\n", "", 0},
-        ProcessCase{"lowest_integer", {"-columnStart", "-9223372036854775808"},
-                    "\n-9223372036854775808\n1\n", "", 0},
-        ProcessCase{"fixed_output_order", {"-columnEnd", "5", "-columnStart", "9"},
-                    "\n9\n5\n", "", 0},
+        ProcessCase{
+            "integer_forms", {"-columnStart", "0X1f", "--columnEnd=-0b1_0"}, "\n31\n-2\n", "", 0},
+        ProcessCase{"lowest_integer",
+                    {"-columnStart", "-9223372036854775808"},
+                    "\n-9223372036854775808\n1\n",
+                    "",
+                    0},
+        ProcessCase{
+            "fixed_output_order", {"-columnEnd", "5", "-columnStart", "9"}, "\n9\n5\n", "", 0},
         ProcessCase{"plain_argument_stops", {"extra", "-file", "x"}, "\n0\n1\n", "", 0},
-        ProcessCase{"double_hyphen_stops", {"-file", "a", "--", "-columnStart", "5"},
-                    "a\n0\n1\n", "", 0},
+        ProcessCase{
+            "double_hyphen_stops", {"-file", "a", "--", "-columnStart", "5"}, "a\n0\n1\n", "", 0},
         ProcessCase{"lone_hyphen_stops", {"-", "-x"}, "\n0\n1\n", "", 0},
-        ProcessCase{"newline_in_file_printed_unchanged", {"-file", "a\nb"}, "a\nb\n0\n1\n", "",
-                    0}),
+        ProcessCase{"newline_in_file_printed_unchanged", {"-file", "a\nb"}, "a\nb\n0\n1\n", "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,25 +90,40 @@ INSTANTIATE_TEST_SUITE_P(
         ProcessCase{"help_with_value", {"-help=yes"}, "", "", usage_status},
         ProcessCase{"bad_syntax", {"---file"}, "", "bad flag syntax: ---file\n", usage_status},
         ProcessCase{"bad_syntax_equals", {"-=1"}, "", "bad flag syntax: -=1\n", usage_status},
-        ProcessCase{"not_defined", {"--x"}, "", "flag provided but not defined: -x\n",
+        ProcessCase{
+            "not_defined", {"--x"}, "", "flag provided but not defined: -x\n", usage_status},
+        ProcessCase{"case_sensitive",
+                    {"-File", "a"},
+                    "",
+                    "flag provided but not defined: -File\n",
                     usage_status},
-        ProcessCase{"case_sensitive", {"-File", "a"}, "",
-                    "flag provided but not defined: -File\n", usage_status},
-        ProcessCase{"needs_argument", {"-file"}, "", "flag needs an argument: -file\n",
+        ProcessCase{
+            "needs_argument", {"-file"}, "", "flag needs an argument: -file\n", usage_status},
+        ProcessCase{"empty_integer",
+                    {"-columnStart="},
+                    "",
+                    "invalid value \"\" for flag -columnStart: parse error\n",
                     usage_status},
-        ProcessCase{"empty_integer", {"-columnStart="}, "",
-                    "invalid value \"\" for flag -columnStart: parse error\n", usage_status},
-        ProcessCase{"octal_eight", {"--columnEnd", "08"}, "",
-                    "invalid value \"08\" for flag -columnEnd: parse error\n", usage_status},
-        ProcessCase{"out_of_range", {"-columnStart", "9223372036854775808"}, "",
+        ProcessCase{"octal_eight",
+                    {"--columnEnd", "08"},
+                    "",
+                    "invalid value \"08\" for flag -columnEnd: parse error\n",
+                    usage_status},
+        ProcessCase{"out_of_range",
+                    {"-columnStart", "9223372036854775808"},
+                    "",
                     "invalid value \"9223372036854775808\" for flag -columnStart: value out of "
                     "range\n",
                     usage_status},
-        ProcessCase{"out_of_range_before_letter", {"-columnEnd=99999999999999999999z"}, "",
+        ProcessCase{"out_of_range_before_letter",
+                    {"-columnEnd=99999999999999999999z"},
+                    "",
                     "invalid value \"99999999999999999999z\" for flag -columnEnd: value out of "
                     "range\n",
                     usage_status},
-        ProcessCase{"value_quoted_in_diagnostic", {"-columnEnd", "1 \xff\t"}, "",
+        ProcessCase{"value_quoted_in_diagnostic",
+                    {"-columnEnd", "1 \xff\t"},
+                    "",
                     "invalid value \"1 \\xff\\t\" for flag -columnEnd: parse error\n",
                     usage_status}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -112,8 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ProgramName, UsageNamesTheInvocationExactlyAsGiven) {
     if (spanimport::testing_support::wrapped()) GTEST_SKIP() << "a wrapper sets argv[0] itself";
     const std::string invocation = "/some where/span import";
-    const RunResult result =
-        spanimport::testing_support::run_program(program, {invocation, "-h"});
+    const RunResult result = spanimport::testing_support::run_program(program, {invocation, "-h"});
     EXPECT_EQ(result.exit_status, usage_status);
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(result.error, usage(invocation));
@@ -152,9 +170,17 @@ TEST_P(StreamFault, IsReportedOrEndsByTheSignal) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, StreamFault,
     testing::Values(
-        StreamFaultCase{"full_output", {}, {.output = Sink::full_device}, 1, 0,
+        StreamFaultCase{"full_output",
+                        {},
+                        {.output = Sink::full_device},
+                        1,
+                        0,
                         "write error: no space left on device\n"},
-        StreamFaultCase{"closed_output", {}, {.output = Sink::closed}, 1, 0,
+        StreamFaultCase{"closed_output",
+                        {},
+                        {.output = Sink::closed},
+                        1,
+                        0,
                         "write error: bad file descriptor\n"},
         StreamFaultCase{"broken_output_pipe", {}, {.output = Sink::broken_pipe}, -1, SIGPIPE, ""},
         StreamFaultCase{"broken_output_pipe_signal_ignored",
@@ -177,8 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
                         -1,
                         SIGPIPE,
                         ""},
-        StreamFaultCase{"full_error_keeps_usage_status", {"-x"}, {.error = Sink::full_device},
-                        2, 0, ""}),
+        StreamFaultCase{
+            "full_error_keeps_usage_status", {"-x"}, {.error = Sink::full_device}, 2, 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

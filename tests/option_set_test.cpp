@@ -51,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ParseSetsValues,
     testing::Values(
         SuccessCase{"no_arguments_keep_defaults", {}, {"", 0, 1}},
-        SuccessCase{"typical", {"-file", "sample.txt", "-columnStart", "3", "-columnEnd", "7"},
+        SuccessCase{"typical",
+                    {"-file", "sample.txt", "-columnStart", "3", "-columnEnd", "7"},
                     {"sample.txt", 3, 7}},
         SuccessCase{"two_hyphens_and_attached_value", {"--file=a=b"}, {"a=b", 0, 1}},
         SuccessCase{"attached_empty_value", {"-file="}, {"", 0, 1}},
@@ -61,13 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
         SuccessCase{"separate_value_may_be_empty", {"-file", ""}, {"", 0, 1}},
         SuccessCase{"value_kept_byte_for_byte", {"-file", " a\nb\xff "}, {" a\nb\xff ", 0, 1}},
         SuccessCase{"plain_argument_stops_parsing", {"extra", "-file", "x"}, {"", 0, 1}},
-        SuccessCase{"double_hyphen_stops_parsing",
-                    {"-file", "a", "--", "-columnStart", "5"},
-                    {"a", 0, 1}},
+        SuccessCase{
+            "double_hyphen_stops_parsing", {"-file", "a", "--", "-columnStart", "5"}, {"a", 0, 1}},
         SuccessCase{"lone_hyphen_stops_parsing", {"-", "-file", "x"}, {"", 0, 1}},
         SuccessCase{"order_does_not_matter", {"-columnEnd", "5", "-columnStart", "9"}, {"", 9, 5}},
-        SuccessCase{"lowest_integer", {"-columnEnd=-9223372036854775808"},
-                    {"", 0, INT64_MIN}}),
+        SuccessCase{"lowest_integer", {"-columnEnd=-9223372036854775808"}, {"", 0, INT64_MIN}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Errors carry views of the arguments; the table compares what each view shows.
@@ -128,13 +127,17 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"undefined_with_value", {"-x=1"}, ParseError{FlagNotDefined{"x"}}},
         ErrorCase{"help_prefix_is_not_help", {"-hel"}, ParseError{FlagNotDefined{"hel"}}},
         ErrorCase{"missing_value", {"-file"}, ParseError{FlagNeedsArgument{"file"}}},
-        ErrorCase{"missing_value_two_hyphens", {"--columnEnd"},
+        ErrorCase{"missing_value_two_hyphens",
+                  {"--columnEnd"},
                   ParseError{FlagNeedsArgument{"columnEnd"}}},
-        ErrorCase{"empty_integer", {"-columnStart="},
+        ErrorCase{"empty_integer",
+                  {"-columnStart="},
                   ParseError{InvalidValue{"", "columnStart", parse_error}}},
-        ErrorCase{"bad_integer", {"--columnEnd", "12a"},
+        ErrorCase{"bad_integer",
+                  {"--columnEnd", "12a"},
                   ParseError{InvalidValue{"12a", "columnEnd", parse_error}}},
-        ErrorCase{"integer_out_of_range", {"-columnStart=9223372036854775808"},
+        ErrorCase{"integer_out_of_range",
+                  {"-columnStart=9223372036854775808"},
                   ParseError{InvalidValue{"9223372036854775808", "columnStart", out_of_range}}},
         ErrorCase{"first_error_wins", {"-x", "-y"}, ParseError{FlagNotDefined{"x"}}}),
     [](const auto& info) { return std::string(info.param.name); });

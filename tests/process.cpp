@@ -25,9 +25,9 @@ std::vector<std::string> wrapper_words() {
 }
 
 struct ChildStream {
-    int target;             // 1 or 2 in the child
-    int parent_end = -1;    // the end the parent reads, for Sink::pipe
-    int child_end = -1;     // what the child gets, or -1 to leave it closed
+    int target;           // 1 or 2 in the child
+    int parent_end = -1;  // the end the parent reads, for Sink::pipe
+    int child_end = -1;   // what the child gets, or -1 to leave it closed
 };
 
 ChildStream prepare(Sink sink, int target) {
@@ -44,9 +44,7 @@ ChildStream prepare(Sink sink, int target) {
             close(ends[0]);
             stream.child_end = ends[1];
             break;
-        case Sink::full_device:
-            stream.child_end = open("/dev/full", O_WRONLY | O_CLOEXEC);
-            break;
+        case Sink::full_device: stream.child_end = open("/dev/full", O_WRONLY | O_CLOEXEC); break;
         case Sink::closed: break;
     }
     return stream;
@@ -91,6 +89,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         words = argv;
     }
     std::vector<char*> child_argv;
+    child_argv.reserve(words.size() + 1);
     for (auto& word : words) child_argv.push_back(word.data());
     child_argv.push_back(nullptr);
     const std::string executable = has_wrapper ? words.front() : program;
@@ -111,10 +110,9 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
                 close(stream->target);
             }
         }
-        signal(SIGPIPE, options.ignore_broken_pipe_signal ? SIG_IGN : SIG_DFL);
+        static_cast<void>(signal(SIGPIPE, options.ignore_broken_pipe_signal ? SIG_IGN : SIG_DFL));
         char* empty_environment[] = {nullptr};
-        execve(executable.c_str(), child_argv.data(),
-               has_wrapper ? environ : empty_environment);
+        execve(executable.c_str(), child_argv.data(), has_wrapper ? environ : empty_environment);
         _exit(127);
     }
     close(null_input);

@@ -73,7 +73,7 @@ TEST(WriteLines, ReportsAClosedDescriptor) {
 using WriteLinesDeathTest = testing::Test;
 
 void write_into_pipe_without_reader_while_ignoring_the_signal() {
-    std::signal(SIGPIPE, SIG_IGN);
+    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
     std::array<int, 2> ends{};
     if (pipe(ends.data()) != 0) std::_Exit(3);
     ::close(ends[0]);

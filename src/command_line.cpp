@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <span>
-#include <string>
 
 #include "diagnostics.hpp"
 #include "standard_streams.hpp"
@@ -14,17 +13,22 @@ constexpr int usage_status = 2;
 
 }  // namespace
 
+std::string failure_report(const ParseOutcome& outcome, std::string_view invocation_name,
+                           const OptionSet& options) {
+    std::string report;
+    if (const auto* error = std::get_if<ParseError>(&outcome)) report = diagnostic_line(*error);
+    report += usage_listing(invocation_name, options.declared());
+    return report;
+}
+
 void parse_or_exit(OptionSet& options, int argc, const char* const* argv) {
     if (argc < 1 || argv == nullptr) return;
     const std::span<const char* const> vector(argv, static_cast<std::size_t>(argc));
     const ParseOutcome outcome = options.parse(vector.subspan(1));
     if (std::holds_alternative<ParseSucceeded>(outcome)) return;
 
-    std::string report;
-    if (const auto* error = std::get_if<ParseError>(&outcome)) report = diagnostic_line(*error);
-    report += usage_listing(vector[0], options.declared());
     // Nothing more can be said if standard error fails; the status still tells.
-    static_cast<void>(write_lines(standard_error, report));
+    static_cast<void>(write_lines(standard_error, failure_report(outcome, vector[0], options)));
     std::exit(usage_status);
 }
 

@@ -1,12 +1,20 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "option_set.hpp"
 
 namespace spanimport {
 
 // Parses the arguments after the invocation name. On an error or a help request it writes
-// the diagnostic and the usage listing to standard error and ends the process with status 2,
-// so a return always means success. An empty vector is taken as no arguments.
+// failure_report to standard error and ends the process with status 2, so a return always
+// means success. An empty vector is taken as no arguments.
 void parse_or_exit(OptionSet& options, int argc, const char* const* argv);
+
+// What a parse that did not succeed writes to standard error: the diagnostic line (none for
+// a help request), then the usage listing.
+std::string failure_report(const ParseOutcome& outcome, std::string_view invocation_name,
+                           const OptionSet& options);
 
 }  // namespace spanimport

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "program_options.hpp"
+
 namespace spanimport {
 namespace {
 
@@ -41,15 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UsageListing, ListsTheProgramsOptionsInByteOrder) {
-    std::string_view file;
-    std::int64_t column_start = 0;
-    std::int64_t column_end = 0;
-    OptionSet options;
-    options.add_text(file, "file", "", "File to import");
-    options.add_int64(column_start, "columnStart", 0, "Column with a start Datetime");
-    options.add_int64(column_end, "columnEnd", 1, "Column with a end Datetime");
-
-    EXPECT_EQ(usage_listing("./spanimport", options.declared()),
+    const testing_support::ProgramOptions program;
+    EXPECT_EQ(usage_listing("./spanimport", program.options.declared()),
               "Usage of ./spanimport:\n"
               "  -columnEnd int\n"
               "    \tColumn with a end Datetime (default 1)\n"

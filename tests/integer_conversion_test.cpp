@@ -87,14 +87,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     OutOfRange, ParseInt64,
-    testing::Values(ConversionCase{"one_past_highest", "9223372036854775808", out_of_range},
-                    ConversionCase{"one_past_lowest", "-9223372036854775809", out_of_range},
-                    ConversionCase{"highest_unsigned", "18446744073709551615", out_of_range},
-                    ConversionCase{"twenty_nines", "99999999999999999999", out_of_range},
-                    ConversionCase{"overflow_wins_over_a_later_letter", "99999999999999999999a",
-                                   out_of_range},
-                    ConversionCase{"hex_magnitude_overflow", "0x10000000000000000", out_of_range},
-                    ConversionCase{"negative_unsigned_max", "-0xffffffffffffffff", out_of_range}),
+    testing::Values(
+        ConversionCase{"one_past_highest", "9223372036854775808", out_of_range},
+        ConversionCase{"one_past_lowest", "-9223372036854775809", out_of_range},
+        ConversionCase{"highest_unsigned", "18446744073709551615", out_of_range},
+        // The multiply still fits; only adding the last digit passes 2^64 - 1.
+        ConversionCase{"last_digit_passes_unsigned_max", "18446744073709551616", out_of_range},
+        ConversionCase{"twenty_nines", "99999999999999999999", out_of_range},
+        ConversionCase{"overflow_wins_over_a_later_letter", "99999999999999999999a", out_of_range},
+        ConversionCase{"hex_magnitude_overflow", "0x10000000000000000", out_of_range},
+        ConversionCase{"negative_unsigned_max", "-0xffffffffffffffff", out_of_range}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FormatInt64, WritesPlainDecimal) {

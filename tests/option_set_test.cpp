@@ -5,22 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "program_options.hpp"
+
 namespace spanimport {
 namespace {
 
-// The program's own declarations, so that the table exercises the real option set.
-struct Fixture {
-    std::string_view file;
-    std::int64_t column_start = 0;
-    std::int64_t column_end = 0;
-    OptionSet options;
-
-    Fixture() {
-        options.add_text(file, "file", "", "File to import");
-        options.add_int64(column_start, "columnStart", 0, "Column with a start Datetime");
-        options.add_int64(column_end, "columnEnd", 1, "Column with a end Datetime");
-    }
-};
+using Fixture = testing_support::ProgramOptions;
 
 struct Settings {
     std::string file;

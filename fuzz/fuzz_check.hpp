@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace spanimport::fuzzing {
+
+// A property that failed: say which, and abort so that the fuzzer keeps the input.
+inline void require(bool holds, const char* property) {
+    if (holds) return;
+    std::fprintf(stderr, "property failed: %s\n", property);
+    std::abort();
+}
+
+}  // namespace spanimport::fuzzing

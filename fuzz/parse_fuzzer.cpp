@@ -1,0 +1,135 @@
+// Any argument vector, parsed with the program's options, against a plain model of the
+// grammar: a success holds the last value given to each option, a failure reports exactly
+// one of the four diagnostics (none for a help request) and then the usage listing, and
+// parsing writes nothing to standard output.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "command_line.hpp"
+#include "fuzz_check.hpp"
+#include "program_options.hpp"
+#include "quote.hpp"
+
+namespace {
+
+using spanimport::fuzzing::require;
+
+constexpr std::string_view invocation_name = "fuzz";
+constexpr std::string_view listing =
+    "Usage of fuzz:\n"
+    "  -columnEnd int\n"
+    "    \tColumn with a end Datetime (default 1)\n"
+    "  -columnStart int\n"
+    "    \tColumn with a start Datetime\n"
+    "  -file string\n"
+    "    \tFile to import\n";
+
+struct Expected {
+    bool succeeded = true;
+    std::string report;  // standard error after a failure
+    std::string file;
+    std::int64_t column_start = 0;
+    std::int64_t column_end = 1;
+};
+
+Expected failure(const std::string& diagnostic) {
+    Expected expected;
+    expected.succeeded = false;
+    expected.report = diagnostic + std::string(listing);
+    return expected;
+}
+
+Expected model(const std::vector<std::string>& arguments) {
+    Expected expected;
+    std::size_t i = 0;
+    while (i < arguments.size()) {
+        const std::string& argument = arguments[i];
+        if (argument.size() < 2 || argument[0] != '-' || argument == "--") break;
+        const std::string rest = argument.substr(argument[1] == '-' ? 2 : 1);
+        if (rest.empty() || rest[0] == '-' || rest[0] == '=') {
+            return failure("bad flag syntax: " + argument + "\n");
+        }
+        ++i;
+        const auto equals = rest.find('=');
+        const std::string name = rest.substr(0, equals);
+        std::string value = equals == std::string::npos ? "" : rest.substr(equals + 1);
+        if (name != "file" && name != "columnStart" && name != "columnEnd") {
+            if (name == "help" || name == "h") return failure("");
+            return failure("flag provided but not defined: -" + name + "\n");
+        }
+        if (equals == std::string::npos) {
+            if (i == arguments.size()) return failure("flag needs an argument: -" + name + "\n");
+            value = arguments[i++];
+        }
+        if (name == "file") {
+            expected.file = value;
+            continue;
+        }
+        const auto converted = spanimport::parse_int64(value);
+        if (const auto* error = std::get_if<spanimport::ConversionError>(&converted)) {
+            const bool range = *error == spanimport::ConversionError::out_of_range;
+            return failure("invalid value " + spanimport::quote(value) + " for flag -" + name +
+                           ": " + (range ? "value out of range" : "parse error") + "\n");
+        }
+        (name == "columnStart" ? expected.column_start : expected.column_end) =
+            std::get<std::int64_t>(converted);
+    }
+    return expected;
+}
+
+// Standard output goes to a pipe that must stay empty.
+int watched_output() {
+    static const int read_end = [] {
+        std::array<int, 2> ends{};
+        require(pipe2(ends.data(), O_NONBLOCK | O_CLOEXEC) == 0, "a pipe for standard output");
+        require(dup2(ends[1], STDOUT_FILENO) == STDOUT_FILENO, "standard output redirected");
+        close(ends[1]);
+        return ends[0];
+    }();
+    return read_end;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const int output = watched_output();
+
+    // Elements are separated by NUL bytes, as they are in a process's argument block.
+    std::vector<std::string> elements;
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    for (std::size_t start = 0; start <= input.size();) {
+        const auto end = std::min(input.find('\0', start), input.size());
+        elements.emplace_back(input.substr(start, end - start));
+        start = end + 1;
+    }
+    if (size == 0) elements.clear();
+    std::vector<const char*> arguments;
+    arguments.reserve(elements.size());
+    for (const auto& element : elements) arguments.push_back(element.c_str());
+
+    spanimport::testing_support::ProgramOptions program;
+    const auto outcome = program.options.parse(arguments);
+    const Expected expected = model(elements);
+
+    const bool succeeded = std::holds_alternative<spanimport::ParseSucceeded>(outcome);
+    require(succeeded == expected.succeeded, "success as the model says");
+    if (succeeded) {
+        require(program.file == expected.file, "file holds the last value given");
+        require(program.column_start == expected.column_start, "columnStart holds the last value");
+        require(program.column_end == expected.column_end, "columnEnd holds the last value");
+    } else {
+        const std::string report =
+            spanimport::failure_report(outcome, invocation_name, program.options);
+        require(report == expected.report, "the diagnostic and the listing are exact");
+    }
+    char byte = 0;
+    require(read(output, &byte, 1) < 0, "nothing written to standard output");
+    return 0;
+}

@@ -1,0 +1,135 @@
+// Quoting any bytes gives one line of valid UTF-8 without control characters, from which
+// the bytes can be read back exactly.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "fuzz_check.hpp"
+#include "quote.hpp"
+
+namespace {
+
+using spanimport::fuzzing::require;
+
+// Well-formed sequences as Unicode's table of them lists: lead byte, then the allowed
+// range of the second byte; later bytes are 80..BF.
+struct SequenceForm {
+    unsigned char lead_first, lead_last, second_first, second_last;
+    int length;
+};
+constexpr SequenceForm forms[] = {
+    {0xC2, 0xDF, 0x80, 0xBF, 2}, {0xE0, 0xE0, 0xA0, 0xBF, 3}, {0xE1, 0xEC, 0x80, 0xBF, 3},
+    {0xED, 0xED, 0x80, 0x9F, 3}, {0xEE, 0xEF, 0x80, 0xBF, 3}, {0xF0, 0xF0, 0x90, 0xBF, 4},
+    {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4},
+};
+
+bool is_line_of_utf8_without_controls(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            if (lead < 0x20 || lead == 0x7F) return false;
+            ++i;
+            continue;
+        }
+        const SequenceForm* form = nullptr;
+        for (const auto& candidate : forms) {
+            if (lead >= candidate.lead_first && lead <= candidate.lead_last) form = &candidate;
+        }
+        if (form == nullptr || i + static_cast<std::size_t>(form->length) > text.size()) {
+            return false;
+        }
+        const auto second = static_cast<unsigned char>(text[i + 1]);
+        if (second < form->second_first || second > form->second_last) return false;
+        for (int k = 2; k < form->length; ++k) {
+            const auto later = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if (later < 0x80 || later > 0xBF) return false;
+        }
+        // C1 controls, U+0080 to U+009F, are C2 80 to C2 9F.
+        if (lead == 0xC2 && second <= 0x9F) return false;
+        i += static_cast<std::size_t>(form->length);
+    }
+    return true;
+}
+
+std::optional<unsigned long> hex_value(std::string_view digits) {
+    unsigned long value = 0;
+    for (const char c : digits) {
+        value *= 16;
+        if (c >= '0' && c <= '9') {
+            value += static_cast<unsigned long>(c - '0');
+        } else if (c >= 'a' && c <= 'f') {
+            value += static_cast<unsigned long>(c - 'a' + 10);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return value;
+}
+
+void append_utf8(std::string& out, unsigned long code_point) {
+    const auto byte = [&out](unsigned long value) { out += static_cast<char>(value); };
+    if (code_point < 0x80) {
+        byte(code_point);
+    } else if (code_point < 0x800) {
+        byte(0xC0 | (code_point >> 6));
+        byte(0x80 | (code_point & 0x3F));
+    } else if (code_point < 0x10000) {
+        byte(0xE0 | (code_point >> 12));
+        byte(0x80 | ((code_point >> 6) & 0x3F));
+        byte(0x80 | (code_point & 0x3F));
+    } else {
+        byte(0xF0 | (code_point >> 18));
+        byte(0x80 | ((code_point >> 12) & 0x3F));
+        byte(0x80 | ((code_point >> 6) & 0x3F));
+        byte(0x80 | (code_point & 0x3F));
+    }
+}
+
+// Reads a quoted text back into its bytes, or nothing when it is not one.
+std::optional<std::string> unquote(std::string_view quoted) {
+    if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"') return std::nullopt;
+    const std::string_view body = quoted.substr(1, quoted.size() - 2);
+    std::string bytes;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        if (body[i] == '"') return std::nullopt;
+        if (body[i] != '\\') {
+            bytes += body[i];
+            continue;
+        }
+        if (++i == body.size()) return std::nullopt;
+        const char kind = body[i];
+        const std::string_view simple = "\"\\abfnrtv";
+        const std::string_view meant = "\"\\\a\b\f\n\r\t\v";
+        if (const auto at = simple.find(kind); at != std::string_view::npos) {
+            bytes += meant[at];
+            continue;
+        }
+        const std::size_t digit_count = kind == 'x' ? 2 : kind == 'u' ? 4 : kind == 'U' ? 8 : 0;
+        if (digit_count == 0 || i + digit_count >= body.size()) return std::nullopt;
+        const auto value = hex_value(body.substr(i + 1, digit_count));
+        if (!value) return std::nullopt;
+        if (kind == 'x') {
+            bytes += static_cast<char>(*value);
+        } else {
+            append_utf8(bytes, *value);
+        }
+        i += digit_count;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // A view of the fuzzer's own buffer, so that reading past the input is caught.
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::string quoted = spanimport::quote(input);
+    require(is_line_of_utf8_without_controls(quoted), "quoted text is UTF-8 without controls");
+    const auto read_back = unquote(quoted);
+    require(read_back.has_value(), "quoted text is well formed");
+    require(*read_back == input, "unquoting gives the input back");
+    return 0;
+}

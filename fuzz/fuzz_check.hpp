@@ -8,7 +8,7 @@ namespace spanimport::fuzzing {
 // A property that failed: say which, and abort so that the fuzzer keeps the input.
 inline void require(bool holds, const char* property) {
     if (holds) return;
-    std::fprintf(stderr, "property failed: %s\n", property);
+    static_cast<void>(std::fprintf(stderr, "property failed: %s\n", property));
     std::abort();
 }
 

@@ -43,6 +43,6 @@ int main(int argc, char** argv) {
             ++replayed;
         }
     }
-    std::fprintf(stderr, "replayed %zu inputs\n", replayed);
+    static_cast<void>(std::fprintf(stderr, "replayed %zu inputs\n", replayed));
     return replayed == 0 ? 1 : 0;
 }

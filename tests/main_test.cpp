@@ -13,7 +13,8 @@ using spanimport::testing_support::RunResult;
 using spanimport::testing_support::Sink;
 
 constexpr const char* program = SPANIMPORT_BINARY;
-constexpr std::string_view name = "spanimport";
+// The program's own path, so that a wrapper that sets argv[0] itself sees the same name.
+constexpr std::string_view name = program;
 
 std::string usage(std::string_view invocation_name) {
     return "Usage of " + std::string(invocation_name) +
@@ -206,5 +207,45 @@ INSTANTIATE_TEST_SUITE_P(
         StreamFaultCase{
             "full_error_keeps_usage_status", {"-x"}, {.error = Sink::full_device}, 2, 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The kernel takes one argument of at most 128 KiB, its terminating NUL included.
+constexpr std::size_t large_value_size = 128 * 1024 - 1;
+
+TEST(LargeInput, ValueOf128KibIsReportedWhole) {
+    const std::string value(large_value_size, 'v');
+    const RunResult result = run({"-file", value});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.output, value + "\n0\n1\n");
+    EXPECT_EQ(result.error, "");
+}
+
+TEST(LargeInput, InvalidUtf8ValueIsQuotedByteForByte) {
+    const std::string value(large_value_size, '\xff');
+    std::string quoted = "\"";
+    for (std::size_t i = 0; i < value.size(); ++i) quoted += "\\xff";
+    quoted += "\"";
+    const RunResult result = run({"-columnStart", value});
+    EXPECT_EQ(result.exit_status, usage_status);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.error,
+              "invalid value " + quoted + " for flag -columnStart: parse error\n" + usage(name));
+}
+
+TEST(LargeInput, HundredThousandArgumentsKeepTheLastValue) {
+    std::vector<std::string> arguments;
+    constexpr int pairs = 50'000;
+    for (int i = 1; i <= pairs; ++i) {
+        arguments.emplace_back("-columnStart");
+        arguments.push_back(std::to_string(i));
+    }
+    const RunResult result = run(arguments);
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.output, "\n" + std::to_string(pairs) + "\n1\n");
+    EXPECT_EQ(result.error, "");
+}
 
 }  // namespace

@@ -134,3 +134,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace spanimport
+
+namespace spanimport {
+namespace {
+
+TEST(ParseLargeInput, HundredThousandElementsEndWithTheLastValues) {
+    std::vector<std::string> elements{"--columnEnd=-3"};
+    for (int i = 0; i < 50'000; ++i) {
+        elements.emplace_back("-columnStart");
+        elements.push_back(std::to_string(i));
+    }
+    std::vector<const char*> arguments;
+    arguments.reserve(elements.size());
+    for (const auto& element : elements) arguments.push_back(element.c_str());
+    testing_support::ProgramOptions program;
+    ASSERT_TRUE(std::holds_alternative<ParseSucceeded>(program.options.parse(arguments)));
+    EXPECT_EQ(program.column_start, 49'999);
+    EXPECT_EQ(program.column_end, -3);
+}
+
+}  // namespace
+}  // namespace spanimport

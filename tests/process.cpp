@@ -112,7 +112,12 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         }
         static_cast<void>(signal(SIGPIPE, options.ignore_broken_pipe_signal ? SIG_IGN : SIG_DFL));
         char* empty_environment[] = {nullptr};
-        execve(executable.c_str(), child_argv.data(), has_wrapper ? environ : empty_environment);
+        // The wrapper is found on PATH and keeps the environment; the program gets none.
+        if (has_wrapper) {
+            execvp(executable.c_str(), child_argv.data());
+        } else {
+            execve(executable.c_str(), child_argv.data(), empty_environment);
+        }
         _exit(127);
     }
     close(null_input);

@@ -54,3 +54,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace spanimport
+
+namespace spanimport {
+namespace {
+
+TEST(QuoteLargeInput, EveryInvalidByteOfALongValueIsEscaped) {
+    const std::string bytes(std::size_t{128} * 1024, '\x80');
+    std::string expected = "\"";
+    for (std::size_t i = 0; i < bytes.size(); ++i) expected += "\\x80";
+    expected += "\"";
+    EXPECT_EQ(quote(bytes), expected);
+}
+
+}  // namespace
+}  // namespace spanimport

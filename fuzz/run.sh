@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Runs every fuzz target for SECONDS each (default 20) from the committed corpus, keeping
+# new inputs in a scratch folder. A crash is printed and saved under fuzz/found/ for
+# committing into the target's corpus as a regression input; the script then fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-20}
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failed=0
+for target in integer_fuzzer parse_fuzzer quote_fuzzer; do
+    mkdir -p "$scratch/$target" fuzz/found
+    echo "== fuzzing $target for ${seconds}s"
+    if ! "build/fuzz/fuzz/$target" -max_total_time="$seconds" -dict=fuzz/dictionary.txt \
+        -artifact_prefix="fuzz/found/$target-" -print_final_stats=1 \
+        "$scratch/$target" "fuzz/corpus/$target" >"$scratch/$target.log" 2>&1; then
+        failed=1
+        tail -n 60 "$scratch/$target.log"
+        for artifact in fuzz/found/"$target"-*; do
+            [[ -e $artifact ]] || continue
+            echo "-- reproducer $artifact (replay: build/fuzz/fuzz/$target $artifact):"
+            od -A d -c "$artifact" | head -n 40
+        done
+    else
+        grep -E '^(Done|stat::number_of_executed_units)' "$scratch/$target.log" || true
+    fi
+done
+exit "$failed"

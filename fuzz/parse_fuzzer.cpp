@@ -73,13 +73,12 @@ Expected model(const std::vector<std::string>& arguments) {
             continue;
         }
         const auto converted = spanimport::parse_int64(value);
-        if (const auto* error = std::get_if<spanimport::ConversionError>(&converted)) {
-            const bool range = *error == spanimport::ConversionError::out_of_range;
+        if (!converted.has_value()) {
+            const bool range = converted.reason() == spanimport::ConversionError::out_of_range;
             return failure("invalid value " + spanimport::quote(value) + " for flag -" + name +
                            ": " + (range ? "value out of range" : "parse error") + "\n");
         }
-        (name == "columnStart" ? expected.column_start : expected.column_end) =
-            std::get<std::int64_t>(converted);
+        (name == "columnStart" ? expected.column_start : expected.column_end) = converted.value();
     }
     return expected;
 }

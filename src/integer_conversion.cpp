@@ -27,12 +27,24 @@ constexpr bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool is_hex_letter(char c) { return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // Letters count on past 9 whatever the base; the base then decides which are allowed.
-constexpr unsigned digit_value(char c) {
-    if (is_decimal_digit(c)) return static_cast<unsigned>(c - '0');
-    if (c >= 'a' && c <= 'z') return static_cast<unsigned>(c - 'a') + 10;
-    if (c >= 'A' && c <= 'Z') return static_cast<unsigned>(c - 'A') + 10;
-    return not_a_digit;
-}
+// A table, because this runs for every character of every number.
+constexpr auto digit_values = [] {
+    std::array<std::uint8_t, 256> values{};
+    for (unsigned c = 0; c < values.size(); ++c) {
+        if (c >= '0' && c <= '9') {
+            values[c] = static_cast<std::uint8_t>(c - '0');
+        } else if (c >= 'a' && c <= 'z') {
+            values[c] = static_cast<std::uint8_t>(c - 'a' + 10);
+        } else if (c >= 'A' && c <= 'Z') {
+            values[c] = static_cast<std::uint8_t>(c - 'A' + 10);
+        } else {
+            values[c] = not_a_digit;
+        }
+    }
+    return values;
+}();
+
+constexpr unsigned digit_value(char c) { return digit_values[static_cast<unsigned char>(c)]; }
 
 // Every underscore must stand between two digits; a base prefix counts as one digit.
 // This runs before any digit is read, so "1__x" is rejected for its underscores.
@@ -73,24 +85,52 @@ unsigned take_base(std::string_view& text) {
     return 10;
 }
 
-}  // namespace
+// The longest run of digits in the base that is always below 2^64: such a text needs no
+// overflow test, which is most of the cost of reading a short number.
+constexpr std::size_t digits_that_always_fit(unsigned base) {
+    switch (base) {
+        case 2: return 64;
+        case 8: return 21;
+        case 10: return 19;
+        default: return 16;
+    }
+}
 
-Int64Result parse_int64(std::string_view text) {
+// Signs, prefixes, underscores and overflow: everything but a short plain decimal.
+[[gnu::noinline]] Int64Result parse_any_int64(std::string_view text) {
     if (text.empty()) return ConversionError::parse_error;
     const bool negative = text[0] == '-';
     if (negative || text[0] == '+') text.remove_prefix(1);
     if (text.empty()) return ConversionError::parse_error;
-    if (!underscores_are_well_placed(text)) return ConversionError::parse_error;
 
+    // Misplaced underscores are a parse error, which outranks "value out of range"; every
+    // other failure is a parse error anyway. So their placement is tested only after an
+    // underscore was seen or the magnitude overflowed, with the same results as testing it
+    // before any digit is read, and numbers without underscores skip it.
+    const std::string_view digits_and_prefix = text;
     const unsigned base = take_base(text);
+    const bool may_overflow = text.size() > digits_that_always_fit(base);
+    // The largest magnitude that can take one more digit, and the largest digit it can take.
+    const std::uint64_t cutoff = magnitude_limit / base;
+    const unsigned cutoff_digit = magnitude_limit % base;
     std::uint64_t magnitude = 0;
+    bool saw_underscore = false;
     for (const char c : text) {
-        if (c == '_') continue;
         const unsigned digit = digit_value(c);
-        if (digit >= base) return ConversionError::parse_error;
+        if (digit >= base) {
+            if (c != '_') return ConversionError::parse_error;
+            saw_underscore = true;
+            continue;
+        }
         // Tested before the multiply: an unsigned overflow would wrap silently.
-        if (magnitude > (magnitude_limit - digit) / base) return ConversionError::out_of_range;
+        if (may_overflow && (magnitude > cutoff || (magnitude == cutoff && digit > cutoff_digit))) {
+            return underscores_are_well_placed(digits_and_prefix) ? ConversionError::out_of_range
+                                                                  : ConversionError::parse_error;
+        }
         magnitude = magnitude * base + digit;
+    }
+    if (saw_underscore && !underscores_are_well_placed(digits_and_prefix)) {
+        return ConversionError::parse_error;
     }
 
     if (magnitude > (negative ? largest_negative : largest_positive)) {
@@ -98,6 +138,24 @@ Int64Result parse_int64(std::string_view text) {
     }
     // Negating in unsigned arithmetic keeps -2^63 well defined; C++20 converts modulo 2^64.
     return static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
+}
+
+}  // namespace
+
+// Most values are short plain decimals, which can take none of the other paths: no sign,
+// no prefix, no underscore, and too few digits to overflow.
+Int64Result parse_int64(std::string_view text) {
+    constexpr std::size_t digits_that_fit_any_int64 = 18;
+    if (text.empty() || text.size() > digits_that_fit_any_int64 || text[0] == '0') {
+        return parse_any_int64(text);
+    }
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+        if (digit > 9) return parse_any_int64(text);
+        value = value * 10 + digit;
+    }
+    return static_cast<std::int64_t>(value);
 }
 
 std::string format_int64(std::int64_t value) {

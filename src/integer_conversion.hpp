@@ -3,15 +3,34 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 
 namespace spanimport {
 
 // Why a text is not a signed 64-bit integer.
 enum class ConversionError { parse_error, out_of_range };
 
-// Either the converted value or the reason there is none.
-using Int64Result = std::variant<std::int64_t, ConversionError>;
+// Either the converted value or the reason there is none. A plain pair of fields rather
+// than a std::variant, so that it travels in registers on the parse loop's hot path.
+class Int64Result {
+   public:
+    // Implicit, so that a conversion simply returns its value or its reason.
+    constexpr Int64Result(std::int64_t value) : value_(value) {}  // NOLINT
+    constexpr Int64Result(ConversionError reason)                 // NOLINT
+        : reason_(reason), has_value_(false) {}
+
+    constexpr bool has_value() const { return has_value_; }
+    // Only when has_value().
+    constexpr std::int64_t value() const { return value_; }
+    // Only when !has_value().
+    constexpr ConversionError reason() const { return reason_; }
+
+    friend constexpr bool operator==(const Int64Result&, const Int64Result&) = default;
+
+   private:
+    std::int64_t value_ = 0;
+    ConversionError reason_ = ConversionError::parse_error;
+    bool has_value_ = true;
+};
 
 // Converts an optional sign, an optional base prefix (0b, 0o, 0x, or a bare leading 0
 // for octal) and digits, with single underscores allowed between digits.

@@ -1,23 +1,23 @@
 #include "option_set.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace spanimport {
 namespace {
 
-constexpr std::string_view end_of_options = "--";
 constexpr std::string_view help_names[] = {"help", "h"};
 
 // A text value cannot fail; an integer one fails as its conversion does.
 std::optional<ConversionError> store(const Option& option, std::string_view value) {
-    if (auto* const* text = std::get_if<std::string_view*>(&option.target)) {
-        **text = value;
-        return std::nullopt;
+    if (auto* const* integer = std::get_if<std::int64_t*>(&option.target)) {
+        const Int64Result converted = parse_int64(value);
+        if (!converted.has_value()) return converted.reason();
+        **integer = converted.value();
+    } else {
+        *std::get<std::string_view*>(option.target) = value;
     }
-    const Int64Result converted = parse_int64(value);
-    if (const auto* error = std::get_if<ConversionError>(&converted)) return *error;
-    *std::get<std::int64_t*>(option.target) = std::get<std::int64_t>(converted);
     return std::nullopt;
 }
 
@@ -36,28 +36,31 @@ void OptionSet::add_int64(std::int64_t& target, std::string_view name, std::int6
 }
 
 Option* OptionSet::find(std::string_view name) {
-    const auto found = std::find_if(options_.begin(), options_.end(),
-                                    [name](const Option& option) { return option.name == name; });
-    return found == options_.end() ? nullptr : &*found;
+    for (Option& option : options_) {
+        if (option.name == name) return &option;
+    }
+    return nullptr;
 }
 
+// Arguments are read as the C strings they are: one pass over each finds the end of its
+// name, which is the cost that a long argument vector multiplies.
 ParseOutcome OptionSet::parse(std::span<const char* const> arguments) {
-    std::size_t next = 0;
-    while (next < arguments.size()) {
-        const std::string_view argument = arguments[next];
-        if (argument.size() < 2 || argument[0] != '-') return ParseSucceeded{};
-        if (argument == end_of_options) return ParseSucceeded{};
+    auto next = arguments.begin();
+    while (next != arguments.end()) {
+        const char* const argument = *next;
+        // A lone "-", and anything that does not start with "-", is a plain argument.
+        if (argument[0] != '-' || argument[1] == '\0') return ParseSucceeded{};
+        const bool two_hyphens = argument[1] == '-';
+        if (two_hyphens && argument[2] == '\0') return ParseSucceeded{};  // "--"
 
-        std::string_view name = argument.substr(argument[1] == '-' ? 2 : 1);
-        if (name.empty() || name[0] == '-' || name[0] == '=') return BadFlagSyntax{argument};
+        const char* const name_start = argument + (two_hyphens ? 2 : 1);
+        if (*name_start == '\0' || *name_start == '-' || *name_start == '=') {
+            return BadFlagSyntax{argument};
+        }
         ++next;
 
-        std::optional<std::string_view> value;
-        if (const auto equals = name.find('='); equals != std::string_view::npos) {
-            value = name.substr(equals + 1);
-            name = name.substr(0, equals);
-        }
-
+        const char* const name_end = strchrnul(name_start, '=');
+        const std::string_view name(name_start, static_cast<std::size_t>(name_end - name_start));
         const Option* option = find(name);
         if (option == nullptr) {
             if (std::find(std::begin(help_names), std::end(help_names), name) !=
@@ -66,11 +69,16 @@ ParseOutcome OptionSet::parse(std::span<const char* const> arguments) {
             }
             return FlagNotDefined{name};
         }
-        if (!value) {
-            if (next == arguments.size()) return FlagNeedsArgument{name};
-            value = arguments[next++];
+
+        std::string_view value;
+        if (*name_end == '=') {
+            value = name_end + 1;
+        } else if (next != arguments.end()) {
+            value = *next++;
+        } else {
+            return FlagNeedsArgument{name};
         }
-        if (const auto error = store(*option, *value)) return InvalidValue{*value, name, *error};
+        if (const auto error = store(*option, value)) return InvalidValue{value, name, *error};
     }
     return ParseSucceeded{};
 }

@@ -24,13 +24,11 @@ class ParseInt64 : public testing::TestWithParam<ConversionCase> {};
 TEST_P(ParseInt64, GivesTheValueOrTheReason) {
     const auto& row = GetParam();
     const Int64Result result = parse_int64(row.text);
-    if (const auto* expected = std::get_if<std::int64_t>(&row.expected)) {
-        ASSERT_TRUE(std::holds_alternative<std::int64_t>(result)) << "for " << row.text;
-        EXPECT_EQ(std::get<std::int64_t>(result), *expected) << "for " << row.text;
+    ASSERT_EQ(result.has_value(), row.expected.has_value()) << "for " << row.text;
+    if (row.expected.has_value()) {
+        EXPECT_EQ(result.value(), row.expected.value()) << "for " << row.text;
     } else {
-        ASSERT_TRUE(std::holds_alternative<ConversionError>(result)) << "for " << row.text;
-        EXPECT_EQ(std::get<ConversionError>(result), std::get<ConversionError>(row.expected))
-            << "for " << row.text;
+        EXPECT_EQ(result.reason(), row.expected.reason()) << "for " << row.text;
     }
 }
 

@@ -1,0 +1,67 @@
+// In-process costs of the parse and of quoting, apart from the cost of starting a process.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "program_options.hpp"
+#include "quote.hpp"
+
+namespace {
+
+using spanimport::testing_support::ProgramOptions;
+
+struct ArgumentVector {
+    std::vector<std::string> elements;
+    std::vector<const char*> pointers;
+
+    explicit ArgumentVector(std::vector<std::string> strings) : elements(std::move(strings)) {
+        pointers.reserve(elements.size());
+        for (const auto& element : elements) pointers.push_back(element.c_str());
+    }
+};
+
+void run_parse(benchmark::State& state, const ArgumentVector& arguments) {
+    for (auto _ : state) {
+        ProgramOptions program;
+        auto outcome = program.options.parse(arguments.pointers);
+        benchmark::DoNotOptimize(outcome);
+        benchmark::DoNotOptimize(program.column_start);
+    }
+    state.SetItemsProcessed(state.iterations() *
+                            static_cast<std::int64_t>(arguments.pointers.size()));
+}
+
+void parse_typical(benchmark::State& state) {
+    static const ArgumentVector arguments(
+        {"-file", "sample.txt", "-columnStart", "3", "-columnEnd", "7"});
+    run_parse(state, arguments);
+}
+BENCHMARK(parse_typical);
+
+// state.range(0) elements: "-columnStart N" pairs.
+void parse_many(benchmark::State& state) {
+    std::vector<std::string> strings;
+    for (std::int64_t i = 0; i < state.range(0) / 2; ++i) {
+        strings.emplace_back("-columnStart");
+        strings.push_back(std::to_string(i));
+    }
+    const ArgumentVector arguments(std::move(strings));
+    run_parse(state, arguments);
+}
+BENCHMARK(parse_many)->Arg(10'000)->Arg(50'000)->Arg(100'000);
+
+void quote_bytes(benchmark::State& state, char byte) {
+    const std::string value(std::size_t{128} * 1024, byte);
+    for (auto _ : state) {
+        auto quoted = spanimport::quote(value);
+        benchmark::DoNotOptimize(quoted);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(value.size()));
+}
+void quote_128_kib_ascii(benchmark::State& state) { quote_bytes(state, 'a'); }
+void quote_128_kib_invalid_utf8(benchmark::State& state) { quote_bytes(state, '\xff'); }
+BENCHMARK(quote_128_kib_ascii);
+BENCHMARK(quote_128_kib_invalid_utf8);
+
+}  // namespace

@@ -4,6 +4,7 @@
 Prints, as a Markdown table: user-space instructions (valgrind callgrind), median wall
 time over paired runs (the two programs alternately, so that a drift of the machine's
 speed touches both), peak resident memory, and the cost of a long argument vector.
+The runs are started by build/bench/bench/paired_runs, which bench/run.sh builds.
 Run from anywhere: python3 bench/compare.py [--program PATH] [--pairs N]
 """
 
@@ -14,11 +15,11 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 TYPICAL = ["-file", "sample.txt", "-columnStart", "3", "-columnEnd", "7"]
 LONG_VECTOR_SIZES = (10_000, 50_000, 100_000)
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+PAIRED_RUNS = os.path.join(ROOT, "build/bench/bench/paired_runs")
 
 
 def long_vector(elements):
@@ -40,41 +41,31 @@ def instructions(command):
     return int(found.group(1))
 
 
-def run_once(command, devnull):
-    """Wall seconds and peak resident KiB of one run, output to /dev/null."""
-    start = time.perf_counter()
-    pid = os.posix_spawn(command[0], command, os.environ,
-                         file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 1),
-                                       (os.POSIX_SPAWN_DUP2, devnull, 2)])
-    _, _, usage = os.wait4(pid, 0)
-    return time.perf_counter() - start, usage.ru_maxrss
-
-
 def paired(command_a, command_b, pairs):
-    """Runs A and B alternately; returns the medians of A, of B, and of A/B pair by pair."""
-    with open(os.devnull, "wb") as null:
-        devnull = null.fileno()
-        for _ in range(5):  # warm the page cache and the branch predictors
-            run_once(command_a, devnull)
-            run_once(command_b, devnull)
-        a_runs, b_runs = [], []
-        for _ in range(pairs):
-            a_runs.append(run_once(command_a, devnull))
-            b_runs.append(run_once(command_b, devnull))
-    ratios = [a[0] / b[0] for a, b in zip(a_runs, b_runs)]
+    """Runs A and B alternately through paired_runs, after a few runs to warm the caches.
+
+    Returns the medians of A's and B's wall times, the median of A/B pair by pair, and
+    each one's largest peak resident memory."""
+    output = subprocess.run([PAIRED_RUNS, str(pairs + 5), "--"] + command_a + ["--"] + command_b,
+                            stdout=subprocess.PIPE, text=True, check=True).stdout
+    runs = {"A": [], "B": []}
+    for line in output.splitlines():
+        label, nanoseconds, kilobytes = line.split()
+        runs[label].append((int(nanoseconds) / 1e9, int(kilobytes)))
+    a_runs, b_runs = runs["A"][5:], runs["B"][5:]
     return {
         "a_wall": statistics.median(r[0] for r in a_runs),
         "b_wall": statistics.median(r[0] for r in b_runs),
-        "ratio": statistics.median(ratios),
+        "ratio": statistics.median(a[0] / b[0] for a, b in zip(a_runs, b_runs)),
         "a_rss": max(r[1] for r in a_runs),
         "b_rss": max(r[1] for r in b_runs),
     }
 
 
 def median_wall(command, runs):
-    with open(os.devnull, "wb") as null:
-        run_once(command, null.fileno())
-        return statistics.median(run_once(command, null.fileno())[0] for _ in range(runs))
+    output = subprocess.run([PAIRED_RUNS, str(runs + 1), "--"] + command,
+                            stdout=subprocess.PIPE, text=True, check=True).stdout
+    return statistics.median(int(line.split()[1]) / 1e9 for line in output.splitlines()[1:])
 
 
 def verdict(holds):

@@ -1,0 +1,56 @@
+# bash completion for spanimport                               -*- shell-script -*-
+# Options in both hyphen forms; file names after -file; nothing after the column options,
+# whose values are numbers, nor once parsing has stopped at a plain argument or "--".
+
+_spanimport() {
+    local current=${COMP_WORDS[COMP_CWORD]}
+    local options='-file -columnStart -columnEnd --file --columnStart --columnEnd'
+    local value_of='' i word
+    COMPREPLY=()
+
+    # "-file=x" reaches us split at "=" (it is in COMP_WORDBREAKS) as "-file" "=" "x".
+    if [[ $current == = ]]; then
+        value_of=${COMP_WORDS[COMP_CWORD - 1]}
+        current=''
+    elif ((COMP_CWORD >= 2)) && [[ ${COMP_WORDS[COMP_CWORD - 1]} == = ]]; then
+        value_of=${COMP_WORDS[COMP_CWORD - 2]}
+    fi
+
+    # Walk the words before this one as the program does, to learn whether this one is a
+    # value, an option, or past the end of the options.
+    if [[ -z $value_of ]]; then
+        i=1
+        while ((i < COMP_CWORD)); do
+            word=${COMP_WORDS[i]}
+            case $word in
+                --) return ;;
+                -?*=*) ((i += 1)) ;;
+                -?*)
+                    if [[ ${COMP_WORDS[i + 1]} == = ]]; then
+                        ((i += 3))
+                    elif ((i + 1 == COMP_CWORD)); then
+                        value_of=$word
+                        break
+                    else
+                        ((i += 2))
+                    fi
+                    ;;
+                *) return ;;
+            esac
+        done
+        ((i > COMP_CWORD)) && return
+    fi
+
+    case $value_of in
+        -file | --file)
+            compopt -o filenames 2>/dev/null
+            mapfile -t COMPREPLY < <(compgen -f -- "$current")
+            return
+            ;;
+        ?*) return ;;
+    esac
+    if [[ $current == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "$options" -- "$current")
+    fi
+}
+complete -F _spanimport spanimport

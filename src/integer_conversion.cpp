@@ -47,7 +47,6 @@ constexpr auto digit_values = [] {
 constexpr unsigned digit_value(char c) { return digit_values[static_cast<unsigned char>(c)]; }
 
 // Every underscore must stand between two digits; a base prefix counts as one digit.
-// This runs before any digit is read, so "1__x" is rejected for its underscores.
 bool underscores_are_well_placed(std::string_view text) {
     bool hexadecimal = false;
     bool previous_is_digit = false;
@@ -85,18 +84,8 @@ unsigned take_base(std::string_view& text) {
     return 10;
 }
 
-// The longest run of digits in the base that is always below 2^64: such a text needs no
-// overflow test, which is most of the cost of reading a short number.
-constexpr std::size_t digits_that_always_fit(unsigned base) {
-    switch (base) {
-        case 2: return 64;
-        case 8: return 21;
-        case 10: return 19;
-        default: return 16;
-    }
-}
-
-// Signs, prefixes, underscores and overflow: everything but a short plain decimal.
+// Signs, prefixes, underscores and overflow: everything but a short plain decimal. Out of
+// line, so that the short path in parse_int64 needs no saved registers.
 [[gnu::noinline]] Int64Result parse_any_int64(std::string_view text) {
     if (text.empty()) return ConversionError::parse_error;
     const bool negative = text[0] == '-';
@@ -109,7 +98,6 @@ constexpr std::size_t digits_that_always_fit(unsigned base) {
     // before any digit is read, and numbers without underscores skip it.
     const std::string_view digits_and_prefix = text;
     const unsigned base = take_base(text);
-    const bool may_overflow = text.size() > digits_that_always_fit(base);
     // The largest magnitude that can take one more digit, and the largest digit it can take.
     const std::uint64_t cutoff = magnitude_limit / base;
     const unsigned cutoff_digit = magnitude_limit % base;
@@ -123,7 +111,7 @@ constexpr std::size_t digits_that_always_fit(unsigned base) {
             continue;
         }
         // Tested before the multiply: an unsigned overflow would wrap silently.
-        if (may_overflow && (magnitude > cutoff || (magnitude == cutoff && digit > cutoff_digit))) {
+        if (magnitude > cutoff || (magnitude == cutoff && digit > cutoff_digit)) {
             return underscores_are_well_placed(digits_and_prefix) ? ConversionError::out_of_range
                                                                   : ConversionError::parse_error;
         }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "command_line.hpp"
+#include "expected_usage.hpp"
 #include "fuzz_check.hpp"
 #include "program_options.hpp"
 #include "quote.hpp"
@@ -22,14 +23,6 @@ namespace {
 using spanimport::fuzzing::require;
 
 constexpr std::string_view invocation_name = "fuzz";
-constexpr std::string_view listing =
-    "Usage of fuzz:\n"
-    "  -columnEnd int\n"
-    "    \tColumn with a end Datetime (default 1)\n"
-    "  -columnStart int\n"
-    "    \tColumn with a start Datetime\n"
-    "  -file string\n"
-    "    \tFile to import\n";
 
 struct Expected {
     bool succeeded = true;
@@ -42,7 +35,8 @@ struct Expected {
 Expected failure(const std::string& diagnostic) {
     Expected expected;
     expected.succeeded = false;
-    expected.report = diagnostic + std::string(listing);
+    expected.report =
+        diagnostic + spanimport::testing_support::expected_usage_listing(invocation_name);
     return expected;
 }
 

@@ -54,9 +54,8 @@ ParseOutcome OptionSet::parse(std::span<const char* const> arguments) {
         if (two_hyphens && argument[2] == '\0') return ParseSucceeded{};  // "--"
 
         const char* const name_start = argument + (two_hyphens ? 2 : 1);
-        if (*name_start == '\0' || *name_start == '-' || *name_start == '=') {
-            return BadFlagSyntax{argument};
-        }
+        // The name cannot be empty here: "-" and "--" are handled above.
+        if (*name_start == '-' || *name_start == '=') return BadFlagSyntax{argument};
         ++next;
 
         const char* const name_end = strchrnul(name_start, '=');

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "expected_usage.hpp"
 #include "program_options.hpp"
 
 namespace spanimport {
@@ -45,13 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UsageListing, ListsTheProgramsOptionsInByteOrder) {
     const testing_support::ProgramOptions program;
     EXPECT_EQ(usage_listing("./spanimport", program.options.declared()),
-              "Usage of ./spanimport:\n"
-              "  -columnEnd int\n"
-              "    \tColumn with a end Datetime (default 1)\n"
-              "  -columnStart int\n"
-              "    \tColumn with a start Datetime\n"
-              "  -file string\n"
-              "    \tFile to import\n");
+              testing_support::expected_usage_listing("./spanimport"));
 }
 
 // Defaults and usage texts that the program itself does not have, but the listing must

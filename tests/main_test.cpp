@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "expected_usage.hpp"
 #include "process.hpp"
 
 namespace {
 
+using spanimport::testing_support::expected_usage_listing;
 using spanimport::testing_support::RunOptions;
 using spanimport::testing_support::RunResult;
 using spanimport::testing_support::Sink;
@@ -15,17 +17,6 @@ using spanimport::testing_support::Sink;
 constexpr const char* program = SPANIMPORT_BINARY;
 // The program's own path, so that a wrapper that sets argv[0] itself sees the same name.
 constexpr std::string_view name = program;
-
-std::string usage(std::string_view invocation_name) {
-    return "Usage of " + std::string(invocation_name) +
-           ":\n"
-           "  -columnEnd int\n"
-           "    \tColumn with a end Datetime (default 1)\n"
-           "  -columnStart int\n"
-           "    \tColumn with a start Datetime\n"
-           "  -file string\n"
-           "    \tFile to import\n";
-}
 
 RunResult run(std::vector<std::string> arguments, const RunOptions& options = {}) {
     arguments.insert(arguments.begin(), std::string(name));
@@ -50,7 +41,8 @@ TEST_P(Program, WritesExactlyItsContract) {
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exit_status, row.exit_status);
     EXPECT_EQ(result.output, row.output);
-    EXPECT_EQ(result.error, row.exit_status == 0 ? "" : row.diagnostic + usage(name));
+    EXPECT_EQ(result.error,
+              row.exit_status == 0 ? "" : row.diagnostic + expected_usage_listing(name));
 }
 
 constexpr int usage_status = 2;
@@ -135,7 +127,7 @@ TEST(ProgramName, UsageNamesTheInvocationExactlyAsGiven) {
     const RunResult result = spanimport::testing_support::run_program(program, {invocation, "-h"});
     EXPECT_EQ(result.exit_status, usage_status);
     EXPECT_EQ(result.output, "");
-    EXPECT_EQ(result.error, usage(invocation));
+    EXPECT_EQ(result.error, expected_usage_listing(invocation));
 }
 
 TEST(ProgramName, EmptyArgumentVectorReportsTheDefaults) {
@@ -231,8 +223,8 @@ TEST(LargeInput, InvalidUtf8ValueIsQuotedByteForByte) {
     const RunResult result = run({"-columnStart", value});
     EXPECT_EQ(result.exit_status, usage_status);
     EXPECT_EQ(result.output, "");
-    EXPECT_EQ(result.error,
-              "invalid value " + quoted + " for flag -columnStart: parse error\n" + usage(name));
+    EXPECT_EQ(result.error, "invalid value " + quoted + " for flag -columnStart: parse error\n" +
+                                expected_usage_listing(name));
 }
 
 TEST(LargeInput, HundredThousandArgumentsKeepTheLastValue) {

@@ -14,10 +14,11 @@ namespace {
 
 constexpr int write_failure_status = 1;
 
+// Each value starts at the default its option declares.
 struct Settings {
     std::string_view file;
-    std::int64_t column_start = 0;
-    std::int64_t column_end = 0;
+    std::int64_t column_start{};
+    std::int64_t column_end{};
 };
 
 std::string report(const Settings& settings) {

@@ -61,6 +61,8 @@ DecodedCharacter decode_utf8(std::string_view bytes) {
     return {code_point, length};
 }
 
+constexpr bool stands_as_it_is(char c) { return c >= ' ' && c < '\x7f' && c != '"' && c != '\\'; }
+
 bool is_printable(char32_t code_point) {
     if (code_point < first_non_ascii) return code_point >= space && code_point < delete_character;
     const auto ranges = printable_ranges();
@@ -114,6 +116,13 @@ std::string quote(std::string_view bytes) {
     out.reserve(bytes.size() + 2);
     out += '"';
     while (!bytes.empty()) {
+        // Printable ASCII that needs no backslash, the bulk of most values, goes in runs.
+        if (stands_as_it_is(bytes[0])) {
+            const auto plain = std::find_if_not(bytes.begin(), bytes.end(), stands_as_it_is);
+            out.append(bytes.begin(), plain);
+            bytes.remove_prefix(static_cast<std::size_t>(plain - bytes.begin()));
+            continue;
+        }
         const DecodedCharacter decoded = decode_utf8(bytes);
         if (decoded.length == 0) {
             append_hex(out, "\\x", byte_at(bytes, 0), 2);

@@ -61,7 +61,11 @@ DecodedCharacter decode_utf8(std::string_view bytes) {
     return {code_point, length};
 }
 
-constexpr bool stands_as_it_is(char c) { return c >= ' ' && c < '\x7f' && c != '"' && c != '\\'; }
+// Printable ASCII that needs no backslash: the same range that is_printable allows.
+constexpr bool stands_as_it_is(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= space && byte < delete_character && c != '"' && c != '\\';
+}
 
 bool is_printable(char32_t code_point) {
     if (code_point < first_non_ascii) return code_point >= space && code_point < delete_character;

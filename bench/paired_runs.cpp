@@ -3,6 +3,7 @@
 // statically linked: a child's peak memory can be no lower than that of its parent.
 //
 //   paired_runs RUNS -- COMMAND_A ARG... [-- COMMAND_B ARG...]
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -56,8 +57,8 @@ int main(int argc, char** argv) {
 
     posix_spawn_file_actions_t quiet{};
     posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", 1, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", 1, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     for (long i = 0; i < pairs; ++i) {
         run(command_a, 'A', &quiet);
         if (command_b != nullptr) run(command_b, 'B', &quiet);

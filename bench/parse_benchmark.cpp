@@ -4,12 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "program_options.hpp"
+#include "option_set.hpp"
 #include "quote.hpp"
+#include "settings.hpp"
 
 namespace {
-
-using spanimport::testing_support::ProgramOptions;
 
 struct ArgumentVector {
     std::vector<std::string> elements;
@@ -23,10 +22,12 @@ struct ArgumentVector {
 
 void run_parse(benchmark::State& state, const ArgumentVector& arguments) {
     for (auto _ : state) {
-        ProgramOptions program;
-        auto outcome = program.options.parse(arguments.pointers);
+        spanimport::Settings settings;
+        spanimport::OptionSet options;
+        spanimport::declare_options(options, settings);
+        auto outcome = options.parse(arguments.pointers);
         benchmark::DoNotOptimize(outcome);
-        benchmark::DoNotOptimize(program.column_start);
+        benchmark::DoNotOptimize(settings.column_start);
     }
     state.SetItemsProcessed(state.iterations() *
                             static_cast<std::int64_t>(arguments.pointers.size()));

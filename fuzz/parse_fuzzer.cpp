@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "command_line.hpp"
-#include "expected_usage.hpp"
+#include "diagnostics.hpp"
 #include "fuzz_check.hpp"
-#include "program_options.hpp"
+#include "option_set.hpp"
 #include "quote.hpp"
+#include "settings.hpp"
 
 namespace {
 
@@ -32,15 +33,14 @@ struct Expected {
     std::int64_t column_end = 1;
 };
 
-Expected failure(const std::string& diagnostic) {
-    Expected expected;
-    expected.succeeded = false;
-    expected.report =
-        diagnostic + spanimport::testing_support::expected_usage_listing(invocation_name);
-    return expected;
-}
-
-Expected model(const std::vector<std::string>& arguments) {
+// The usage listing is the program's own, which the unit tests check byte for byte.
+Expected model(const std::vector<std::string>& arguments, const std::string& usage) {
+    const auto failure = [&usage](const std::string& diagnostic) {
+        Expected expected;
+        expected.succeeded = false;
+        expected.report = diagnostic + usage;
+        return expected;
+    };
     Expected expected;
     std::size_t i = 0;
     while (i < arguments.size()) {
@@ -107,19 +107,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     arguments.reserve(elements.size());
     for (const auto& element : elements) arguments.push_back(element.c_str());
 
-    spanimport::testing_support::ProgramOptions program;
-    const auto outcome = program.options.parse(arguments);
-    const Expected expected = model(elements);
+    spanimport::Settings settings;
+    spanimport::OptionSet options;
+    spanimport::declare_options(options, settings);
+    const auto outcome = options.parse(arguments);
+    const Expected expected =
+        model(elements, spanimport::usage_listing(invocation_name, options.declared()));
 
     const bool succeeded = std::holds_alternative<spanimport::ParseSucceeded>(outcome);
     require(succeeded == expected.succeeded, "success as the model says");
     if (succeeded) {
-        require(program.file == expected.file, "file holds the last value given");
-        require(program.column_start == expected.column_start, "columnStart holds the last value");
-        require(program.column_end == expected.column_end, "columnEnd holds the last value");
+        require(settings.file == expected.file, "file holds the last value given");
+        require(settings.column_start == expected.column_start, "columnStart holds the last value");
+        require(settings.column_end == expected.column_end, "columnEnd holds the last value");
     } else {
-        const std::string report =
-            spanimport::failure_report(outcome, invocation_name, program.options);
+        const std::string report = spanimport::failure_report(outcome, invocation_name, options);
         require(report == expected.report, "the diagnostic and the listing are exact");
     }
     char byte = 0;

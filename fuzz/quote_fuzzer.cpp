@@ -1,5 +1,7 @@
 // Quoting any bytes gives one line of valid UTF-8 without control characters, from which
-// the bytes can be read back exactly.
+// the bytes can be read back exactly; and a character stands as it is exactly when the
+// table of printable ranges, searched one row at a time, lists it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -7,6 +9,7 @@
 #include <string_view>
 
 #include "fuzz_check.hpp"
+#include "printable_table.hpp"
 #include "quote.hpp"
 
 namespace {
@@ -25,6 +28,33 @@ constexpr SequenceForm forms[] = {
     {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4},
 };
 
+// The length of the well-formed non-ASCII sequence that starts text, or 0 when none does.
+std::size_t sequence_length(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const SequenceForm* form = nullptr;
+    for (const auto& candidate : forms) {
+        if (lead >= candidate.lead_first && lead <= candidate.lead_last) form = &candidate;
+    }
+    const auto length = form == nullptr ? 0 : static_cast<std::size_t>(form->length);
+    if (length == 0 || length > text.size()) return 0;
+    const auto second = static_cast<unsigned char>(text[1]);
+    if (second < form->second_first || second > form->second_last) return 0;
+    for (std::size_t k = 2; k < length; ++k) {
+        const auto later = static_cast<unsigned char>(text[k]);
+        if (later < 0x80 || later > 0xBF) return 0;
+    }
+    return length;
+}
+
+char32_t code_point_of(std::string_view sequence) {
+    constexpr unsigned lead_bits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t code_point = static_cast<unsigned char>(sequence[0]) & lead_bits[sequence.size()];
+    for (const char c : sequence.substr(1)) {
+        code_point = (code_point << 6U) | (static_cast<unsigned char>(c) & 0x3FU);
+    }
+    return code_point;
+}
+
 bool is_line_of_utf8_without_controls(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
@@ -34,22 +64,41 @@ bool is_line_of_utf8_without_controls(std::string_view text) {
             ++i;
             continue;
         }
-        const SequenceForm* form = nullptr;
-        for (const auto& candidate : forms) {
-            if (lead >= candidate.lead_first && lead <= candidate.lead_last) form = &candidate;
-        }
-        if (form == nullptr || i + static_cast<std::size_t>(form->length) > text.size()) {
-            return false;
-        }
-        const auto second = static_cast<unsigned char>(text[i + 1]);
-        if (second < form->second_first || second > form->second_last) return false;
-        for (int k = 2; k < form->length; ++k) {
-            const auto later = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if (later < 0x80 || later > 0xBF) return false;
-        }
+        const std::size_t length = sequence_length(text.substr(i));
+        if (length == 0) return false;
         // C1 controls, U+0080 to U+009F, are C2 80 to C2 9F.
-        if (lead == 0xC2 && second <= 0x9F) return false;
-        i += static_cast<std::size_t>(form->length);
+        if (code_point_of(text.substr(i, length)) <= 0x9F) return false;
+        i += length;
+    }
+    return true;
+}
+
+// Deliberately plain: every row in turn, where quoting uses a binary search.
+bool listed_as_printable(char32_t code_point) {
+    return std::any_of(spanimport::printable_ranges.begin(), spanimport::printable_ranges.end(),
+                       [code_point](const spanimport::CodePointRange& range) {
+                           return code_point >= range.first && code_point <= range.last;
+                       });
+}
+
+// Each character of the input, quoted alone, stands as it is exactly when it is listed
+// and needs no backslash.
+bool printable_characters_stand(std::string_view input) {
+    std::size_t i = 0;
+    while (i < input.size()) {
+        const auto lead = static_cast<unsigned char>(input[i]);
+        const std::size_t length = lead < 0x80 ? 1 : sequence_length(input.substr(i));
+        if (length == 0) {
+            ++i;
+            continue;
+        }
+        const std::string_view character = input.substr(i, length);
+        const char32_t code_point = code_point_of(character);
+        const bool should_stand =
+            listed_as_printable(code_point) && code_point != '"' && code_point != '\\';
+        const bool stands = spanimport::quote(character) == "\"" + std::string(character) + "\"";
+        if (stands != should_stand) return false;
+        i += length;
     }
     return true;
 }
@@ -131,5 +180,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto read_back = unquote(quoted);
     require(read_back.has_value(), "quoted text is well formed");
     require(*read_back == input, "unquoting gives the input back");
+    require(printable_characters_stand(input), "printable characters stand as they are");
+
+    // Random bytes seldom spell a four-byte character, and the lookup's faults sit at the
+    // edges of the table's rows: so also try a code point made of the first bytes, and the
+    // code points on both sides of both ends of a row that they pick.
+    if (size >= 3) {
+        const auto word = (unsigned{data[0]} << 16U) | (unsigned{data[1]} << 8U) | data[2];
+        const auto& rows = spanimport::printable_ranges;
+        const auto& row = rows[(word >> 2U) % rows.size()];
+        const char32_t edges[] = {row.first - 1, row.first, row.last, row.last + 1};
+        for (const char32_t code_point : {char32_t{word % 0x110000U}, edges[word % 4]}) {
+            if (code_point >= 0xD800 && code_point <= 0xDFFF) continue;
+            std::string encoded;
+            append_utf8(encoded, code_point);
+            require(printable_characters_stand(encoded), "listed code points stand as they are");
+        }
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
 // Runs a fuzz target over committed inputs, for builds without libFuzzer: each argument is a
-// file or a folder of files. Missing folders are skipped so that an empty set still runs.
+// file or a folder of files. Missing paths are skipped, but replaying no input at all fails,
+// so that a corpus moved away cannot leave the target silently untested.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

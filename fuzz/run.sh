@@ -10,7 +10,10 @@ cmake --build --preset fuzz
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failed=0
-for target in integer_fuzzer parse_fuzzer quote_fuzzer; do
+# The targets are the ones fuzz/CMakeLists.txt declares, each with its replay test.
+mapfile -t targets < <(ctest --test-dir build/fuzz -N | sed -n 's/^ *Test *#[0-9]*: \(.*\)_replay$/\1/p')
+((${#targets[@]} > 0)) || { echo "no fuzz targets found in build/fuzz"; exit 1; }
+for target in "${targets[@]}"; do
     mkdir -p "$scratch/$target" fuzz/found
     echo "== fuzzing $target for ${seconds}s"
     if ! "build/fuzz/fuzz/$target" -max_total_time="$seconds" -dict=fuzz/dictionary.txt \

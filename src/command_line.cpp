@@ -4,14 +4,10 @@
 #include <span>
 
 #include "diagnostics.hpp"
+#include "exit_status.hpp"
 #include "standard_streams.hpp"
 
 namespace spanimport {
-namespace {
-
-constexpr int usage_status = 2;
-
-}  // namespace
 
 std::string failure_report(const ParseOutcome& outcome, std::string_view invocation_name,
                            const OptionSet& options) {

@@ -9,6 +9,8 @@
 namespace spanimport {
 namespace {
 
+// std::visit with one lambda per alternative: a new kind of error does not compile here
+// until it has its line.
 template <class... Handlers>
 struct Overloaded : Handlers... {
     using Handlers::operator()...;
@@ -27,29 +29,23 @@ std::string concatenate(std::initializer_list<std::string_view> pieces) {
 
 constexpr std::string_view usage_indent = "\n    \t";
 
-bool is_integer(const Option& option) {
-    return std::holds_alternative<std::int64_t*>(option.target);
-}
-
 void append_entry(std::string& out, const Option& option) {
     out += "  -";
     out += option.name;
-    out += is_integer(option) ? " int" : " string";
+    out += ' ';
+    out += option.kind_word;
     out += usage_indent;
     for (const char c : option.usage) {
         out += c;
         if (c == '\n') out += usage_indent.substr(1);
     }
-    const std::string_view zero_text = is_integer(option) ? "0" : "";
-    if (option.default_text != zero_text) {
+    if (option.shown_default) {
         out += " (default ";
-        out += is_integer(option) ? option.default_text : quote(option.default_text);
+        out += *option.shown_default;
         out += ')';
     }
     out += '\n';
 }
-
-}  // namespace
 
 std::string_view reason_text(ConversionError reason) {
     switch (reason) {
@@ -58,6 +54,8 @@ std::string_view reason_text(ConversionError reason) {
     }
     return "parse error";
 }
+
+}  // namespace
 
 std::string diagnostic_line(const ParseError& error) {
     return std::visit(

@@ -11,8 +11,6 @@ namespace spanimport {
 
 // Every text the program writes to standard error is made here.
 
-std::string_view reason_text(ConversionError reason);
-
 // One line, ended by "\n".
 std::string diagnostic_line(const ParseError& error);
 

@@ -9,8 +9,8 @@ namespace spanimport {
 // Why a text is not a signed 64-bit integer.
 enum class ConversionError { parse_error, out_of_range };
 
-// Either the converted value or the reason there is none. A plain pair of fields rather
-// than a std::variant, so that it travels in registers on the parse loop's hot path.
+// Either the converted value or the reason there is none, with named accessors where a
+// std::variant would need std::get by type: what std::expected gives from C++23 on.
 class Int64Result {
    public:
     // Implicit, so that a conversion simply returns its value or its reason.

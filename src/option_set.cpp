@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
+
+#include "quote.hpp"
 
 namespace spanimport {
 namespace {
@@ -10,7 +13,10 @@ namespace {
 constexpr std::string_view help_names[] = {"help", "h"};
 
 // A text value cannot fail; an integer one fails as its conversion does.
+// Not std::visit, which costs the parse loop four instructions an argument; the assertion
+// stops a new kind from compiling before it is stored here.
 std::optional<ConversionError> store(const Option& option, std::string_view value) {
+    static_assert(std::variant_size_v<decltype(Option::target)> == 2, "store every kind");
     if (auto* const* integer = std::get_if<std::int64_t*>(&option.target)) {
         const Int64Result converted = parse_int64(value);
         if (!converted.has_value()) return converted.reason();
@@ -26,13 +32,17 @@ std::optional<ConversionError> store(const Option& option, std::string_view valu
 void OptionSet::add_text(std::string_view& target, std::string_view name,
                          std::string_view default_value, std::string_view usage) {
     target = default_value;
-    options_.push_back(Option{name, usage, std::string(default_value), &target});
+    std::optional<std::string> shown;
+    if (!default_value.empty()) shown = quote(default_value);
+    options_.push_back(Option{name, usage, "string", std::move(shown), &target});
 }
 
 void OptionSet::add_int64(std::int64_t& target, std::string_view name, std::int64_t default_value,
                           std::string_view usage) {
     target = default_value;
-    options_.push_back(Option{name, usage, format_int64(default_value), &target});
+    std::optional<std::string> shown;
+    if (default_value != 0) shown = format_int64(default_value);
+    options_.push_back(Option{name, usage, "int", std::move(shown), &target});
 }
 
 Option* OptionSet::find(std::string_view name) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,29 +13,40 @@
 namespace spanimport {
 
 // A declared option. Names and usage texts are views: the declaring code keeps them alive.
+// What depends on the kind is settled where the kind is declared, in add_text and add_int64.
 struct Option {
     std::string_view name;
     std::string_view usage;
-    std::string default_text;  // the default as it was declared, in text form
+    std::string_view kind_word;  // "string" or "int", as the usage listing names the kind
+    // The default as the usage listing shows it; none when it is the zero value of its kind.
+    std::optional<std::string> shown_default;
     std::variant<std::string_view*, std::int64_t*> target;
 };
 
-struct ParseSucceeded {};
-struct HelpRequested {};
+struct ParseSucceeded {
+    bool operator==(const ParseSucceeded&) const = default;
+};
+struct HelpRequested {
+    bool operator==(const HelpRequested&) const = default;
+};
 
 struct BadFlagSyntax {
     std::string_view argument;  // as typed
+    bool operator==(const BadFlagSyntax&) const = default;
 };
 struct FlagNotDefined {
     std::string_view name;
+    bool operator==(const FlagNotDefined&) const = default;
 };
 struct FlagNeedsArgument {
     std::string_view name;
+    bool operator==(const FlagNeedsArgument&) const = default;
 };
 struct InvalidValue {
     std::string_view value;
     std::string_view name;
     ConversionError reason;
+    bool operator==(const InvalidValue&) const = default;
 };
 using ParseError = std::variant<BadFlagSyntax, FlagNotDefined, FlagNeedsArgument, InvalidValue>;
 

@@ -11,7 +11,9 @@ namespace {
 
 constexpr char32_t first_non_ascii = 0x80;
 constexpr char32_t space = 0x20;
-constexpr char32_t delete_character = 0x7F;
+// The table's first row is the printable ASCII, which quoting copies in runs.
+constexpr CodePointRange printable_ascii = printable_ranges.front();
+static_assert(printable_ascii.last < first_non_ascii);
 constexpr char32_t last_basic_plane = 0xFFFF;
 constexpr std::string_view hex_digits = "0123456789abcdef";
 
@@ -61,15 +63,14 @@ DecodedCharacter decode_utf8(std::string_view bytes) {
     return {code_point, length};
 }
 
-// Printable ASCII that needs no backslash: the same range that is_printable allows.
+// Printable ASCII that needs no backslash.
 constexpr bool stands_as_it_is(char c) {
     const auto byte = static_cast<unsigned char>(c);
-    return byte >= space && byte < delete_character && c != '"' && c != '\\';
+    return byte >= printable_ascii.first && byte <= printable_ascii.last && c != '"' && c != '\\';
 }
 
 bool is_printable(char32_t code_point) {
-    if (code_point < first_non_ascii) return code_point >= space && code_point < delete_character;
-    const auto ranges = printable_ranges();
+    const auto& ranges = printable_ranges;
     const auto after = std::upper_bound(
         ranges.begin(), ranges.end(), code_point,
         [](char32_t value, const CodePointRange& range) { return value < range.first; });

@@ -2,17 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include "exit_status.hpp"
+
 namespace spanimport {
 namespace {
 
 // Linux gives a program started with an empty vector an empty invocation name, so only an
-// in-process call can hand parse_or_exit a vector without one.
+// in-process call can hand parse_or_exit a vector without one. What lies past the vector's
+// end would set the option if it were read.
 TEST(ParseOrExit, EmptyVectorIsNoArguments) {
     std::string_view file = "unset";
     OptionSet options;
     options.add_text(file, "file", "default", "File to import");
-    const char* const empty_vector[] = {nullptr};
-    parse_or_exit(options, 0, empty_vector);
+    const char* const past_the_end[] = {nullptr, "-file", "read past the end", nullptr};
+    parse_or_exit(options, 0, past_the_end);
     EXPECT_EQ(file, "default");
 }
 
@@ -22,7 +25,7 @@ TEST(ParseOrExitDeathTest, HelpEndsTheProcessWithStatusTwo) {
     OptionSet options;
     options.add_text(file, "file", "", "File to import");
     const char* const vector[] = {"name", "-h", nullptr};
-    EXPECT_EXIT(parse_or_exit(options, 2, vector), testing::ExitedWithCode(2),
+    EXPECT_EXIT(parse_or_exit(options, 2, vector), testing::ExitedWithCode(usage_status),
                 "^Usage of name:\n  -file string\n    \tFile to import\n$");
 }
 

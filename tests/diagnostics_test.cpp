@@ -4,19 +4,21 @@
 
 #include <cerrno>
 
+#include "declared_program.hpp"
 #include "expected_usage.hpp"
-#include "program_options.hpp"
+#include "table_rows.hpp"
 
 namespace spanimport {
 namespace {
+
+using testing_support::PrintTo;
+using testing_support::row_name;
 
 struct DiagnosticCase {
     const char* name;
     ParseError error;
     std::string_view line;
 };
-
-void PrintTo(const DiagnosticCase& row, std::ostream* out) { *out << row.name; }
 
 class DiagnosticLine : public testing::TestWithParam<DiagnosticCase> {};
 
@@ -41,10 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
         DiagnosticCase{"invalid_value_is_quoted",
                        InvalidValue{"a\"b\n", "columnEnd", ConversionError::parse_error},
                        "invalid value \"a\\\"b\\n\" for flag -columnEnd: parse error\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 TEST(UsageListing, ListsTheProgramsOptionsInByteOrder) {
-    const testing_support::ProgramOptions program;
+    const testing_support::DeclaredProgram program;
     EXPECT_EQ(usage_listing("./spanimport", program.options.declared()),
               testing_support::expected_usage_listing("./spanimport"));
 }
@@ -70,11 +72,6 @@ TEST(UsageListing, QuotesTextDefaultsAndIndentsEveryUsageLine) {
 TEST(WriteErrorLine, StartsTheSystemsDescriptionInLowerCase) {
     EXPECT_EQ(write_error_line(ENOSPC), "write error: no space left on device\n");
     EXPECT_EQ(write_error_line(EBADF), "write error: bad file descriptor\n");
-}
-
-TEST(ReasonText, NamesBothReasons) {
-    EXPECT_EQ(reason_text(ConversionError::parse_error), "parse error");
-    EXPECT_EQ(reason_text(ConversionError::out_of_range), "value out of range");
 }
 
 }  // namespace

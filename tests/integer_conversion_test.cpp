@@ -5,8 +5,13 @@
 #include <limits>
 #include <string>
 
+#include "table_rows.hpp"
+
 namespace spanimport {
 namespace {
+
+using testing_support::PrintTo;
+using testing_support::row_name;
 
 constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t highest = std::numeric_limits<std::int64_t>::max();
@@ -16,8 +21,6 @@ struct ConversionCase {
     std::string_view text;
     Int64Result expected;
 };
-
-void PrintTo(const ConversionCase& row, std::ostream* out) { *out << row.name; }
 
 class ParseInt64 : public testing::TestWithParam<ConversionCase> {};
 
@@ -55,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ConversionCase{"lowest", "-9223372036854775808", lowest},
                     ConversionCase{"lowest_in_hex", "-0x8000000000000000", lowest},
                     ConversionCase{"leading_zeros_in_hex", "0x0000000000000000000001", 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 INSTANTIATE_TEST_SUITE_P(
     ParseErrors, ParseInt64,
@@ -78,10 +81,25 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"hex_letter_out_of_base", "0xg", parse_error},
         ConversionCase{"non_ascii_byte", "1\xc3\xa9", parse_error},
         ConversionCase{"underscore_before_letter_in_decimal", "1_a", parse_error},
+        // The characters on either side of the digits and of each run of letters.
+        ConversionCase{"slash_below_zero", "1/", parse_error},
+        ConversionCase{"colon_above_nine", "1:", parse_error},
+        ConversionCase{"at_sign_below_capital_a", "1@", parse_error},
+        ConversionCase{"bracket_above_capital_z", "1[", parse_error},
+        ConversionCase{"backtick_below_small_a", "1`", parse_error},
+        ConversionCase{"brace_above_small_z", "1{", parse_error},
+        ConversionCase{"colon_in_hex", "0x1:", parse_error},
+        ConversionCase{"capital_g_in_hex", "0x1G", parse_error},
         // The underscore rule is decided before any digit is read.
         ConversionCase{"bad_underscore_wins_over_overflow", "99999999999999999999_", parse_error},
-        ConversionCase{"bad_character_before_overflow", "1x99999999999999999999", parse_error}),
-    [](const auto& info) { return std::string(info.param.name); });
+        ConversionCase{"bad_character_before_overflow", "1x99999999999999999999", parse_error},
+        ConversionCase{"underscore_before_letter_wins_over_overflow", "99999999999999999999_a",
+                       parse_error},
+        ConversionCase{"underscore_before_hex_non_digit_wins_over_overflow",
+                       "0xfffffffffffffffffff_g", parse_error},
+        // The magnitude still fits, so the letter after it decides.
+        ConversionCase{"letter_after_unsigned_max", "18446744073709551615z", parse_error}),
+    row_name);
 
 INSTANTIATE_TEST_SUITE_P(
     OutOfRange, ParseInt64,
@@ -95,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"overflow_wins_over_a_later_letter", "99999999999999999999a", out_of_range},
         ConversionCase{"hex_magnitude_overflow", "0x10000000000000000", out_of_range},
         ConversionCase{"negative_unsigned_max", "-0xffffffffffffffff", out_of_range}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 TEST(FormatInt64, WritesPlainDecimal) {
     EXPECT_EQ(format_int64(0), "0");

@@ -4,14 +4,23 @@
 #include <string>
 #include <vector>
 
+#include "exit_status.hpp"
 #include "expected_usage.hpp"
 #include "process.hpp"
+#include "table_rows.hpp"
 
 namespace {
 
+using spanimport::success_status;
+using spanimport::usage_status;
+using spanimport::write_failure_status;
+using spanimport::testing_support::captured;
 using spanimport::testing_support::expected_usage_listing;
+using spanimport::testing_support::PrintTo;
+using spanimport::testing_support::row_name;
 using spanimport::testing_support::RunOptions;
 using spanimport::testing_support::RunResult;
+using spanimport::testing_support::Signal;
 using spanimport::testing_support::Sink;
 
 constexpr const char* program = SPANIMPORT_BINARY;
@@ -31,8 +40,6 @@ struct ProcessCase {
     int exit_status;
 };
 
-void PrintTo(const ProcessCase& row, std::ostream* out) { *out << row.name; }
-
 class Program : public testing::TestWithParam<ProcessCase> {};
 
 TEST_P(Program, WritesExactlyItsContract) {
@@ -41,38 +48,53 @@ TEST_P(Program, WritesExactlyItsContract) {
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exit_status, row.exit_status);
     EXPECT_EQ(result.output, row.output);
-    EXPECT_EQ(result.error,
-              row.exit_status == 0 ? "" : row.diagnostic + expected_usage_listing(name));
+    EXPECT_EQ(result.error, row.exit_status == success_status
+                                ? ""
+                                : row.diagnostic + expected_usage_listing(name));
 }
-
-constexpr int usage_status = 2;
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, Program,
     testing::Values(
-        ProcessCase{"no_arguments", {}, "\n0\n1\n", "", 0},
+        ProcessCase{"no_arguments", {}, "\n0\n1\n", "", success_status},
         ProcessCase{"typical",
                     {"-file", "sample.txt", "-columnStart", "3", "-columnEnd", "7"},
                     "sample.txt\n3\n7\n",
                     "",
-                    0},
-        ProcessCase{"attached_value_with_equals", {"--file=a=b"}, "a=b\n0\n1\n", "", 0},
-        ProcessCase{"last_occurrence_wins", {"-file=", "-file", "x"}, "x\n0\n1\n", "", 0},
+                    success_status},
         ProcessCase{
-            "integer_forms", {"-columnStart", "0X1f", "--columnEnd=-0b1_0"}, "\n31\n-2\n", "", 0},
+            "attached_value_with_equals", {"--file=a=b"}, "a=b\n0\n1\n", "", success_status},
+        ProcessCase{
+            "last_occurrence_wins", {"-file=", "-file", "x"}, "x\n0\n1\n", "", success_status},
+        ProcessCase{"integer_forms",
+                    {"-columnStart", "0X1f", "--columnEnd=-0b1_0"},
+                    "\n31\n-2\n",
+                    "",
+                    success_status},
         ProcessCase{"lowest_integer",
                     {"-columnStart", "-9223372036854775808"},
                     "\n-9223372036854775808\n1\n",
                     "",
-                    0},
+                    success_status},
+        ProcessCase{"fixed_output_order",
+                    {"-columnEnd", "5", "-columnStart", "9"},
+                    "\n9\n5\n",
+                    "",
+                    success_status},
         ProcessCase{
-            "fixed_output_order", {"-columnEnd", "5", "-columnStart", "9"}, "\n9\n5\n", "", 0},
-        ProcessCase{"plain_argument_stops", {"extra", "-file", "x"}, "\n0\n1\n", "", 0},
-        ProcessCase{
-            "double_hyphen_stops", {"-file", "a", "--", "-columnStart", "5"}, "a\n0\n1\n", "", 0},
-        ProcessCase{"lone_hyphen_stops", {"-", "-x"}, "\n0\n1\n", "", 0},
-        ProcessCase{"newline_in_file_printed_unchanged", {"-file", "a\nb"}, "a\nb\n0\n1\n", "", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+            "plain_argument_stops", {"extra", "-file", "x"}, "\n0\n1\n", "", success_status},
+        ProcessCase{"double_hyphen_stops",
+                    {"-file", "a", "--", "-columnStart", "5"},
+                    "a\n0\n1\n",
+                    "",
+                    success_status},
+        ProcessCase{"lone_hyphen_stops", {"-", "-x"}, "\n0\n1\n", "", success_status},
+        ProcessCase{"newline_in_file_printed_unchanged",
+                    {"-file", "a\nb"},
+                    "a\nb\n0\n1\n",
+                    "",
+                    success_status}),
+    row_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, Program,
@@ -119,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     "invalid value \"1 \\xff\\t\" for flag -columnEnd: parse error\n",
                     usage_status}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
 TEST(ProgramName, UsageNamesTheInvocationExactlyAsGiven) {
     if (spanimport::testing_support::wrapped()) GTEST_SKIP() << "a wrapper sets argv[0] itself";
@@ -133,21 +155,21 @@ TEST(ProgramName, UsageNamesTheInvocationExactlyAsGiven) {
 TEST(ProgramName, EmptyArgumentVectorReportsTheDefaults) {
     if (spanimport::testing_support::wrapped()) GTEST_SKIP() << "a wrapper sets argv[0] itself";
     const RunResult result = spanimport::testing_support::run_program(program, {});
-    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.exit_status, success_status);
     EXPECT_EQ(result.output, "\n0\n1\n");
     EXPECT_EQ(result.error, "");
 }
 
+// A stream's expected bytes are checked only where the stream is captured.
 struct StreamFaultCase {
     const char* name;
     std::vector<std::string> arguments;
     RunOptions options;
     int exit_status;
     int signal;
+    std::string output;
     std::string error;
 };
-
-void PrintTo(const StreamFaultCase& row, std::ostream* out) { *out << row.name; }
 
 class StreamFault : public testing::TestWithParam<StreamFaultCase> {};
 
@@ -156,8 +178,12 @@ TEST_P(StreamFault, IsReportedOrEndsByTheSignal) {
     const RunResult result = run(row.arguments, row.options);
     EXPECT_EQ(result.exit_status, row.exit_status);
     EXPECT_EQ(result.signal, row.signal);
-    EXPECT_EQ(result.output, "");
-    EXPECT_EQ(result.error, row.error);
+    if (captured(row.options.output)) {
+        EXPECT_EQ(result.output, row.output);
+    }
+    if (captured(row.options.error)) {
+        EXPECT_EQ(result.error, row.error);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,43 +192,50 @@ INSTANTIATE_TEST_SUITE_P(
         StreamFaultCase{"full_output",
                         {},
                         {.output = Sink::full_device},
-                        1,
+                        write_failure_status,
                         0,
+                        "",
                         "write error: no space left on device\n"},
         StreamFaultCase{"closed_output",
                         {},
                         {.output = Sink::closed},
-                        1,
+                        write_failure_status,
                         0,
+                        "",
                         "write error: bad file descriptor\n"},
-        StreamFaultCase{"broken_output_pipe", {}, {.output = Sink::broken_pipe}, -1, SIGPIPE, ""},
+        StreamFaultCase{
+            "broken_output_pipe", {}, {.output = Sink::broken_pipe}, -1, SIGPIPE, "", ""},
         StreamFaultCase{"broken_output_pipe_signal_ignored",
                         {},
-                        {.output = Sink::broken_pipe, .ignore_broken_pipe_signal = true},
+                        {.output = Sink::broken_pipe, .broken_pipe_signal = Signal::ignored},
                         -1,
                         SIGPIPE,
+                        "",
                         ""},
         StreamFaultCase{"broken_error_pipe_signal_ignored",
                         {"-h"},
-                        {.error = Sink::broken_pipe, .ignore_broken_pipe_signal = true},
+                        {.error = Sink::broken_pipe, .broken_pipe_signal = Signal::ignored},
                         -1,
                         SIGPIPE,
+                        "",
                         ""},
         StreamFaultCase{"broken_error_pipe_after_failed_output",
                         {},
                         {.output = Sink::full_device,
                          .error = Sink::broken_pipe,
-                         .ignore_broken_pipe_signal = true},
+                         .broken_pipe_signal = Signal::ignored},
                         -1,
                         SIGPIPE,
+                        "",
                         ""},
-        StreamFaultCase{
-            "full_error_keeps_usage_status", {"-x"}, {.error = Sink::full_device}, 2, 0, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-}  // namespace
-
-namespace {
+        StreamFaultCase{"full_error_keeps_usage_status",
+                        {"-x"},
+                        {.error = Sink::full_device},
+                        usage_status,
+                        0,
+                        "",
+                        ""}),
+    row_name);
 
 // The kernel takes one argument of at most 128 KiB, its terminating NUL included.
 constexpr std::size_t large_value_size = 128 * 1024 - 1;
@@ -210,7 +243,7 @@ constexpr std::size_t large_value_size = 128 * 1024 - 1;
 TEST(LargeInput, ValueOf128KibIsReportedWhole) {
     const std::string value(large_value_size, 'v');
     const RunResult result = run({"-file", value});
-    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.exit_status, success_status);
     EXPECT_EQ(result.output, value + "\n0\n1\n");
     EXPECT_EQ(result.error, "");
 }
@@ -235,7 +268,7 @@ TEST(LargeInput, HundredThousandArgumentsKeepTheLastValue) {
         arguments.push_back(std::to_string(i));
     }
     const RunResult result = run(arguments);
-    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.exit_status, success_status);
     EXPECT_EQ(result.output, "\n" + std::to_string(pairs) + "\n1\n");
     EXPECT_EQ(result.error, "");
 }

@@ -21,11 +21,11 @@ else
     echo "mandoc is not installed; its lint is skipped"
 fi
 
-listing=$("$program" -h 2>&1 >/dev/null)
-mapfile -t declared < <(sed -n 's/^  -\([^ ]*\) .*/\1/p' <<<"$listing")
+# shellcheck source=declared_options.sh
+source "$(dirname "$0")/declared_options.sh"
+mapfile -t declared < <(declared_options "$program")
 if ((${#declared[@]} == 0)); then
-    echo "FAIL no options found in the usage listing:"
-    echo "$listing"
+    echo "FAIL no options found in the usage listing of $program"
     failures=$((failures + 1))
 fi
 options_section=$(sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$page")

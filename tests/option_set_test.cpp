@@ -5,36 +5,38 @@
 #include <string>
 #include <vector>
 
-#include "program_options.hpp"
+#include "declared_program.hpp"
+#include "table_rows.hpp"
 
 namespace spanimport {
 namespace {
 
-using Fixture = testing_support::ProgramOptions;
+using Program = testing_support::DeclaredProgram;
+using testing_support::PrintTo;
+using testing_support::row_name;
 
-struct Settings {
+struct Values {
     std::string file;
     std::int64_t column_start;
     std::int64_t column_end;
-    bool operator==(const Settings&) const = default;
+    bool operator==(const Values&) const = default;
 };
 
 struct SuccessCase {
     const char* name;
     std::vector<const char*> arguments;
-    Settings expected;
+    Values expected;
 };
-
-void PrintTo(const SuccessCase& row, std::ostream* out) { *out << row.name; }
 
 class ParseSetsValues : public testing::TestWithParam<SuccessCase> {};
 
 TEST_P(ParseSetsValues, EndsWithTheLastValues) {
-    Fixture fixture;
-    const ParseOutcome outcome = fixture.options.parse(GetParam().arguments);
-    ASSERT_TRUE(std::holds_alternative<ParseSucceeded>(outcome));
-    const Settings actual{std::string(fixture.file), fixture.column_start, fixture.column_end};
-    EXPECT_EQ(actual, GetParam().expected);
+    Program program;
+    const ParseOutcome outcome = program.options.parse(GetParam().arguments);
+    ASSERT_EQ(outcome, ParseOutcome{ParseSucceeded{}});
+    const Settings& settings = program.settings;
+    EXPECT_EQ((Values{std::string(settings.file), settings.column_start, settings.column_end}),
+              GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -57,44 +59,20 @@ INSTANTIATE_TEST_SUITE_P(
         SuccessCase{"lone_hyphen_stops_parsing", {"-", "-file", "x"}, {"", 0, 1}},
         SuccessCase{"order_does_not_matter", {"-columnEnd", "5", "-columnStart", "9"}, {"", 9, 5}},
         SuccessCase{"lowest_integer", {"-columnEnd=-9223372036854775808"}, {"", 0, INT64_MIN}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    row_name);
 
-// Errors carry views of the arguments; the table compares what each view shows.
+// Errors carry views of the arguments; comparing them compares what each view shows.
 struct ErrorCase {
     const char* name;
     std::vector<const char*> arguments;
     ParseOutcome expected;
 };
 
-void PrintTo(const ErrorCase& row, std::ostream* out) { *out << row.name; }
-
-bool same_outcome(const ParseOutcome& left, const ParseOutcome& right) {
-    if (left.index() != right.index()) return false;
-    const auto* left_error = std::get_if<ParseError>(&left);
-    const auto* right_error = std::get_if<ParseError>(&right);
-    if (left_error == nullptr) return true;
-    if (left_error->index() != right_error->index()) return false;
-    return std::visit(
-        [right_error](const auto& error) {
-            using Error = std::decay_t<decltype(error)>;
-            const auto& other = std::get<Error>(*right_error);
-            if constexpr (std::is_same_v<Error, BadFlagSyntax>) {
-                return error.argument == other.argument;
-            } else if constexpr (std::is_same_v<Error, InvalidValue>) {
-                return error.value == other.value && error.name == other.name &&
-                       error.reason == other.reason;
-            } else {
-                return error.name == other.name;
-            }
-        },
-        *left_error);
-}
-
 class ParseStops : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ParseStops, WithTheFirstFailure) {
-    Fixture fixture;
-    EXPECT_TRUE(same_outcome(fixture.options.parse(GetParam().arguments), GetParam().expected));
+    Program program;
+    EXPECT_EQ(program.options.parse(GetParam().arguments), GetParam().expected);
 }
 
 constexpr auto parse_error = ConversionError::parse_error;
@@ -130,13 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"-columnStart=9223372036854775808"},
                   ParseError{InvalidValue{"9223372036854775808", "columnStart", out_of_range}}},
         ErrorCase{"first_error_wins", {"-x", "-y"}, ParseError{FlagNotDefined{"x"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-}  // namespace
-}  // namespace spanimport
-
-namespace spanimport {
-namespace {
+    row_name);
 
 TEST(ParseLargeInput, HundredThousandElementsEndWithTheLastValues) {
     std::vector<std::string> elements{"--columnEnd=-3"};
@@ -147,10 +119,10 @@ TEST(ParseLargeInput, HundredThousandElementsEndWithTheLastValues) {
     std::vector<const char*> arguments;
     arguments.reserve(elements.size());
     for (const auto& element : elements) arguments.push_back(element.c_str());
-    testing_support::ProgramOptions program;
-    ASSERT_TRUE(std::holds_alternative<ParseSucceeded>(program.options.parse(arguments)));
-    EXPECT_EQ(program.column_start, 49'999);
-    EXPECT_EQ(program.column_end, -3);
+    Program program;
+    ASSERT_EQ(program.options.parse(arguments), ParseOutcome{ParseSucceeded{}});
+    EXPECT_EQ(program.settings.column_start, 49'999);
+    EXPECT_EQ(program.settings.column_end, -3);
 }
 
 }  // namespace

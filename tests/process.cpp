@@ -44,7 +44,10 @@ ChildStream prepare(Sink sink, int target) {
             close(ends[0]);
             stream.child_end = ends[1];
             break;
-        case Sink::full_device: stream.child_end = open("/dev/full", O_WRONLY | O_CLOEXEC); break;
+        case Sink::full_device:
+            stream.child_end = open("/dev/full", O_WRONLY | O_CLOEXEC);
+            if (stream.child_end < 0) throw std::runtime_error("open /dev/full");
+            break;
         case Sink::closed: break;
     }
     return stream;
@@ -97,6 +100,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     ChildStream output = prepare(options.output, STDOUT_FILENO);
     ChildStream error = prepare(options.error, STDERR_FILENO);
     const int null_input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (null_input < 0) throw std::runtime_error("open /dev/null");
 
     const pid_t child = fork();
     if (child < 0) throw std::runtime_error("fork");
@@ -110,7 +114,13 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
                 close(stream->target);
             }
         }
-        static_cast<void>(signal(SIGPIPE, options.ignore_broken_pipe_signal ? SIG_IGN : SIG_DFL));
+        static_cast<void>(
+            signal(SIGPIPE, options.broken_pipe_signal == Signal::ignored ? SIG_IGN : SIG_DFL));
+        sigset_t broken_pipe{};
+        sigemptyset(&broken_pipe);
+        sigaddset(&broken_pipe, SIGPIPE);
+        sigprocmask(options.broken_pipe_signal == Signal::blocked ? SIG_BLOCK : SIG_UNBLOCK,
+                    &broken_pipe, nullptr);
         char* empty_environment[] = {nullptr};
         // The wrapper is found on PATH and keeps the environment; the program gets none.
         if (has_wrapper) {

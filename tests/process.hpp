@@ -13,10 +13,20 @@ enum class Sink {
     closed,       // no open descriptor at all
 };
 
+// Whether the child's bytes on a stream sent to this sink are read back.
+constexpr bool captured(Sink sink) { return sink == Sink::pipe; }
+
+// How the child inherits a signal.
+enum class Signal {
+    default_action,
+    ignored,  // as some service managers leave SIGPIPE
+    blocked,
+};
+
 struct RunOptions {
     Sink output = Sink::pipe;
     Sink error = Sink::pipe;
-    bool ignore_broken_pipe_signal = false;  // inherited as ignored, as some service managers do
+    Signal broken_pipe_signal = Signal::default_action;
 };
 
 struct RunResult {

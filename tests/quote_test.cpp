@@ -4,8 +4,13 @@
 
 #include <string>
 
+#include "table_rows.hpp"
+
 namespace spanimport {
 namespace {
+
+using testing_support::PrintTo;
+using testing_support::row_name;
 
 using namespace std::string_literals;
 
@@ -15,48 +20,55 @@ struct QuoteCase {
     std::string quoted;
 };
 
-void PrintTo(const QuoteCase& row, std::ostream* out) { *out << row.name; }
-
 class Quote : public testing::TestWithParam<QuoteCase> {};
 
 TEST_P(Quote, ShowsEveryByte) { EXPECT_EQ(quote(GetParam().bytes), GetParam().quoted); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Quote,
-    testing::Values(QuoteCase{"empty", "", R"("")"},
-                    QuoteCase{"plain_ascii", "a b=c", R"("a b=c")"},
-                    QuoteCase{"double_quote_and_backslash", R"(say "a\b")", R"("say \"a\\b\"")"},
-                    QuoteCase{"named_controls", "\a\b\f\n\r\t\v", R"("\a\b\f\n\r\t\v")"},
-                    QuoteCase{"other_controls_in_hex", "\x01\x1b\x1f"s, R"("\x01\x1b\x1f")"},
-                    QuoteCase{"nul_byte", "a\0b"s, R"("a\x00b")"},
-                    QuoteCase{"delete_takes_the_u_form", "\x7f", R"("\u007f")"},
-                    QuoteCase{"printable_non_ascii_stands", "caf\xc3\xa9 \xe2\x82\xac",
-                              "\"caf\xc3\xa9 \xe2\x82\xac\""},
-                    QuoteCase{"astral_printable_stands", "\xf0\x9f\x98\x80",
-                              "\"\xf0\x9f\x98\x80\""},
-                    QuoteCase{"c1_control", "\xc2\x85", R"("\u0085")"},
-                    QuoteCase{"no_break_space_is_not_the_space", "\xc2\xa0", R"("\u00a0")"},
-                    QuoteCase{"soft_hyphen_format_character", "\xc2\xad", R"("\u00ad")"},
-                    QuoteCase{"line_separator", "\xe2\x80\xa8", R"("\u2028")"},
-                    QuoteCase{"unassigned_code_point", "\xcd\xb8", R"("\u0378")"},
-                    QuoteCase{"new_in_unicode_15", "\xf0\x9f\xab\xa8", "\"\xf0\x9f\xab\xa8\""},
-                    QuoteCase{"private_use_astral", "\xf3\xb0\x80\x80", R"("\U000f0000")"},
-                    QuoteCase{"highest_code_point", "\xf4\x8f\xbf\xbf", R"("\U0010ffff")"},
-                    QuoteCase{"lone_continuation_byte", "\x80", R"("\x80")"},
-                    QuoteCase{"invalid_lead_byte", "\xff", R"("\xff")"},
-                    QuoteCase{"overlong_slash", "\xc0\xaf", R"("\xc0\xaf")"},
-                    QuoteCase{"overlong_three_bytes", "\xe0\x80\xaf", R"("\xe0\x80\xaf")"},
-                    QuoteCase{"surrogate", "\xed\xa0\x80", R"("\xed\xa0\x80")"},
-                    QuoteCase{"above_unicode", "\xf4\x90\x80\x80", R"("\xf4\x90\x80\x80")"},
-                    QuoteCase{"truncated_sequence_then_ascii", "\xe2\x82z", R"("\xe2\x82z")"},
-                    QuoteCase{"truncated_at_end", "a\xe2\x82", R"("a\xe2\x82")"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-}  // namespace
-}  // namespace spanimport
-
-namespace spanimport {
-namespace {
+    testing::Values(
+        QuoteCase{"empty", "", R"("")"}, QuoteCase{"plain_ascii", "a b=c", R"("a b=c")"},
+        QuoteCase{"double_quote_and_backslash", R"(say "a\b")", R"("say \"a\\b\"")"},
+        QuoteCase{"named_controls", "\a\b\f\n\r\t\v", R"("\a\b\f\n\r\t\v")"},
+        QuoteCase{"other_controls_in_hex", "\x01\x1b\x1f"s, R"("\x01\x1b\x1f")"},
+        QuoteCase{"nul_byte", "a\0b"s, R"("a\x00b")"},
+        QuoteCase{"tilde_is_the_last_plain_ascii", "~", R"("~")"},
+        QuoteCase{"delete_takes_the_u_form", "\x7f", R"("\u007f")"},
+        QuoteCase{"printable_non_ascii_stands", "caf\xc3\xa9 \xe2\x82\xac",
+                  "\"caf\xc3\xa9 \xe2\x82\xac\""},
+        QuoteCase{"astral_printable_stands", "\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},
+        QuoteCase{"three_byte_letters_lead_e0_and_ef", "\xe0\xa4\xa8\xef\xbc\x81\xef\xbf\xbd",
+                  "\"\xe0\xa4\xa8\xef\xbc\x81\xef\xbf\xbd\""},
+        QuoteCase{"top_of_the_two_byte_range", "\xdf\x80\xdf\xbf", "\"\xdf\x80\xdf\xbf\""},
+        QuoteCase{"first_code_point_of_printable_ranges", "\xc2\xa1\xc2\xae\xf0\x90\x80\x80",
+                  "\"\xc2\xa1\xc2\xae\xf0\x90\x80\x80\""},
+        QuoteCase{"smallest_three_byte_character", "\xe0\xa0\x80", "\"\xe0\xa0\x80\""},
+        QuoteCase{"smallest_two_byte_character_is_a_c1_control", "\xc2\x80", R"("\u0080")"},
+        QuoteCase{"c1_control", "\xc2\x85", R"("\u0085")"},
+        QuoteCase{"last_basic_plane_code_point_takes_four_digits", "\xef\xbf\xbf", R"("\uffff")"},
+        QuoteCase{"below_and_above_the_surrogates", "\xed\x9f\xbf\xee\x80\x80",
+                  R"("\ud7ff\ue000")"},
+        QuoteCase{"last_surrogate", "\xed\xbf\xbf", R"("\xed\xbf\xbf")"},
+        QuoteCase{"no_break_space_is_not_the_space", "\xc2\xa0", R"("\u00a0")"},
+        QuoteCase{"soft_hyphen_format_character", "\xc2\xad", R"("\u00ad")"},
+        QuoteCase{"line_separator", "\xe2\x80\xa8", R"("\u2028")"},
+        QuoteCase{"unassigned_code_point", "\xcd\xb8", R"("\u0378")"},
+        QuoteCase{"new_in_unicode_15", "\xf0\x9f\xab\xa8", "\"\xf0\x9f\xab\xa8\""},
+        QuoteCase{"private_use_astral", "\xf3\xb0\x80\x80", R"("\U000f0000")"},
+        QuoteCase{"highest_code_point", "\xf4\x8f\xbf\xbf", R"("\U0010ffff")"},
+        QuoteCase{"lone_continuation_byte", "\x80", R"("\x80")"},
+        QuoteCase{"invalid_lead_byte", "\xff", R"("\xff")"},
+        QuoteCase{"overlong_slash", "\xc0\xaf", R"("\xc0\xaf")"},
+        QuoteCase{"overlong_three_bytes", "\xe0\x80\xaf", R"("\xe0\x80\xaf")"},
+        QuoteCase{"largest_overlong_three_bytes", "\xe0\x9f\xbf", R"("\xe0\x9f\xbf")"},
+        QuoteCase{"largest_overlong_four_bytes", "\xf0\x8f\xbf\xbf", R"("\xf0\x8f\xbf\xbf")"},
+        QuoteCase{"overlong_four_byte_zero", "\xf0\x80\x80\x80", R"("\xf0\x80\x80\x80")"},
+        QuoteCase{"continuation_byte_as_lead", "\x81\x80\x80\x80", R"("\x81\x80\x80\x80")"},
+        QuoteCase{"surrogate", "\xed\xa0\x80", R"("\xed\xa0\x80")"},
+        QuoteCase{"above_unicode", "\xf4\x90\x80\x80", R"("\xf4\x90\x80\x80")"},
+        QuoteCase{"truncated_sequence_then_ascii", "\xe2\x82z", R"("\xe2\x82z")"},
+        QuoteCase{"truncated_at_end", "a\xe2\x82", R"("a\xe2\x82")"}),
+    row_name);
 
 TEST(QuoteLargeInput, EveryInvalidByteOfALongValueIsEscaped) {
     const std::string bytes(std::size_t{128} * 1024, '\x80');

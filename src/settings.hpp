@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "option_set.hpp"
+
+namespace spanimport {
+
+// What the command line sets: the file to import and the columns that hold the start and
+// the end date-time. The text is a view into the parsed arguments.
+struct Settings {
+    std::string_view file;
+    std::int64_t column_start = 0;
+    std::int64_t column_end = 0;
+};
+
+// Declares the program's three options on options, bound to settings and set to their
+// defaults. Both must outlive the parse.
+void declare_options(OptionSet& options, Settings& settings);
+
+// What the program writes to standard output: the three values, one per line.
+std::string report(const Settings& settings);
+
+}  // namespace spanimport

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "option_set.hpp"
+#include "settings.hpp"
+
+namespace spanimport::testing_support {
+
+// The program's own options, declared by the program's own declare_options.
+struct DeclaredProgram {
+    Settings settings;
+    OptionSet options;
+    DeclaredProgram() { declare_options(options, settings); }
+    DeclaredProgram(const DeclaredProgram&) = delete;
+    DeclaredProgram& operator=(const DeclaredProgram&) = delete;
+};
+
+}  // namespace spanimport::testing_support

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
+#include <variant>
 
 namespace spanimport {
 
@@ -11,12 +13,35 @@ constexpr int standard_error = 2;
 // Why a write failed: the errno value the system reported.
 struct WriteError {
     int system_error;
+    bool operator==(const WriteError&) const = default;
 };
 
-// Writes text to the file descriptor, continuing short writes and retrying interrupted
-// ones. After a failure the rest of that line is dropped and the next line is still
-// attempted; the first failure is returned. A write into a pipe with no reader ends the
-// process by SIGPIPE, even when SIGPIPE was inherited as ignored or blocked.
+// How many bytes one write took, or why it took none.
+using WriteAttempt = std::variant<std::size_t, WriteError>;
+
+// What write_lines needs of a file descriptor, so that a test can stand in for one.
+class OutputDevice {
+   public:
+    OutputDevice() = default;
+    OutputDevice(const OutputDevice&) = delete;
+    OutputDevice& operator=(const OutputDevice&) = delete;
+    virtual ~OutputDevice() = default;
+
+    // One write of as much of bytes as the device takes now.
+    virtual WriteAttempt write(std::string_view bytes) = 0;
+    // Returns once a write that would block can go on, or with why the wait failed.
+    virtual std::optional<WriteError> wait_until_writable() = 0;
+};
+
+// Writes text to the device, continuing short writes, retrying interrupted ones and
+// waiting while a non-blocking descriptor is full. After a failure the rest of that line is
+// dropped and the next line is still attempted; the first failure is returned. A write into
+// a pipe with no reader ends the process by SIGPIPE, even when SIGPIPE was inherited as
+// ignored or blocked.
+std::optional<WriteError> write_lines(OutputDevice& device, std::string_view text);
+
+// The same on a file descriptor, whose flags are left as they are: they are shared with
+// the process that opened it.
 std::optional<WriteError> write_lines(int file_descriptor, std::string_view text);
 
 }  // namespace spanimport

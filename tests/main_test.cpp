@@ -160,6 +160,11 @@ TEST(ProgramName, EmptyArgumentVectorReportsTheDefaults) {
     EXPECT_EQ(result.error, "");
 }
 
+// The kernel takes one argument of at most 128 KiB, its terminating NUL included.
+constexpr std::size_t large_value_size = 128 * 1024 - 1;
+
+std::string large_value() { return std::string(large_value_size, 'v'); }
+
 // A stream's expected bytes are checked only where the stream is captured.
 struct StreamFaultCase {
     const char* name;
@@ -228,6 +233,36 @@ INSTANTIATE_TEST_SUITE_P(
                         SIGPIPE,
                         "",
                         ""},
+        StreamFaultCase{"broken_output_pipe_signal_blocked",
+                        {},
+                        {.output = Sink::broken_pipe, .broken_pipe_signal = Signal::blocked},
+                        -1,
+                        SIGPIPE,
+                        "",
+                        ""},
+        StreamFaultCase{"nonblocking_output_with_a_slow_reader_gets_the_whole_report",
+                        {"-file", large_value()},
+                        {.nonblocking = true, .slow_reader = true},
+                        success_status,
+                        0,
+                        large_value() + "\n0\n1\n",
+                        ""},
+        StreamFaultCase{"nonblocking_error_with_a_slow_reader_gets_the_whole_diagnostic",
+                        {"-columnStart", large_value()},
+                        {.nonblocking = true, .slow_reader = true},
+                        usage_status,
+                        0,
+                        "",
+                        "invalid value \"" + large_value() +
+                            "\" for flag -columnStart: parse error\n" +
+                            expected_usage_listing(name)},
+        StreamFaultCase{"nonblocking_full_output",
+                        {},
+                        {.output = Sink::full_device, .nonblocking = true},
+                        write_failure_status,
+                        0,
+                        "",
+                        "write error: no space left on device\n"},
         StreamFaultCase{"full_error_keeps_usage_status",
                         {"-x"},
                         {.error = Sink::full_device},
@@ -237,11 +272,8 @@ INSTANTIATE_TEST_SUITE_P(
                         ""}),
     row_name);
 
-// The kernel takes one argument of at most 128 KiB, its terminating NUL included.
-constexpr std::size_t large_value_size = 128 * 1024 - 1;
-
 TEST(LargeInput, ValueOf128KibIsReportedWhole) {
-    const std::string value(large_value_size, 'v');
+    const std::string value = large_value();
     const RunResult result = run({"-file", value});
     EXPECT_EQ(result.exit_status, success_status);
     EXPECT_EQ(result.output, value + "\n0\n1\n");

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <sstream>
 #include <stdexcept>
 
@@ -30,7 +31,7 @@ struct ChildStream {
     int child_end = -1;   // what the child gets, or -1 to leave it closed
 };
 
-ChildStream prepare(Sink sink, int target) {
+ChildStream prepare(Sink sink, int target, bool nonblocking) {
     ChildStream stream{target};
     std::array<int, 2> ends{};
     switch (sink) {
@@ -50,11 +51,18 @@ ChildStream prepare(Sink sink, int target) {
             break;
         case Sink::closed: break;
     }
+    // The flag belongs to the open file, so only the child's end of a pipe gets it.
+    if (nonblocking && stream.child_end >= 0 &&
+        fcntl(stream.child_end, F_SETFL, fcntl(stream.child_end, F_GETFL) | O_NONBLOCK) != 0) {
+        throw std::runtime_error("fcntl O_NONBLOCK");
+    }
     return stream;
 }
 
 // Reads both pipes together, so that a child filling one cannot block on the other.
-void drain(ChildStream& output, ChildStream& error, RunResult& result) {
+void drain(ChildStream& output, ChildStream& error, bool slow, RunResult& result) {
+    constexpr std::size_t slow_piece = 4096;
+    constexpr timespec slow_pause{0, 2'000'000};
     std::array<pollfd, 2> polled{pollfd{output.parent_end, POLLIN, 0},
                                  pollfd{error.parent_end, POLLIN, 0}};
     std::array<std::string*, 2> texts{&result.output, &result.error};
@@ -66,9 +74,11 @@ void drain(ChildStream& output, ChildStream& error, RunResult& result) {
         }
         for (std::size_t i = 0; i < polled.size(); ++i) {
             if (polled[i].fd < 0 || polled[i].revents == 0) continue;
-            const ssize_t count = read(polled[i].fd, buffer.data(), buffer.size());
+            const ssize_t count =
+                read(polled[i].fd, buffer.data(), slow ? slow_piece : buffer.size());
             if (count > 0) {
                 texts[i]->append(buffer.data(), static_cast<std::size_t>(count));
+                if (slow) nanosleep(&slow_pause, nullptr);
             } else if (count == 0 || errno != EINTR) {
                 close(polled[i].fd);
                 polled[i].fd = -1;
@@ -97,8 +107,8 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     child_argv.push_back(nullptr);
     const std::string executable = has_wrapper ? words.front() : program;
 
-    ChildStream output = prepare(options.output, STDOUT_FILENO);
-    ChildStream error = prepare(options.error, STDERR_FILENO);
+    ChildStream output = prepare(options.output, STDOUT_FILENO, options.nonblocking);
+    ChildStream error = prepare(options.error, STDERR_FILENO, options.nonblocking);
     const int null_input = open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (null_input < 0) throw std::runtime_error("open /dev/null");
 
@@ -136,7 +146,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     }
 
     RunResult result;
-    drain(output, error, result);
+    drain(output, error, options.slow_reader, result);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }

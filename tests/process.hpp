@@ -27,6 +27,10 @@ struct RunOptions {
     Sink output = Sink::pipe;
     Sink error = Sink::pipe;
     Signal broken_pipe_signal = Signal::default_action;
+    // O_NONBLOCK on the child's standard output and error, as a parent may leave it.
+    bool nonblocking = false;
+    // Read the pipes in small pieces with pauses, so that a large report fills them.
+    bool slow_reader = false;
 };
 
 struct RunResult {

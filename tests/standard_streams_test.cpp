@@ -7,11 +7,142 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <deque>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "table_rows.hpp"
 
 namespace spanimport {
 namespace {
+
+using testing_support::PrintTo;
+using testing_support::row_name;
+
+// One scripted answer of a device to a write.
+struct Step {
+    enum class Kind { take, fail, would_block } kind;
+    std::size_t bytes = 0;  // what a take takes at most
+    int system_error = 0;   // why a write fails, or why the wait after would_block fails
+};
+
+constexpr Step take(std::size_t bytes) { return {Step::Kind::take, bytes}; }
+constexpr Step fail(int system_error) { return {Step::Kind::fail, 0, system_error}; }
+constexpr Step would_block(int wait_error = 0) { return {Step::Kind::would_block, 0, wait_error}; }
+
+// Answers writes as its script says, then takes everything; keeps what it was given.
+class ScriptedDevice final : public OutputDevice {
+   public:
+    explicit ScriptedDevice(const std::vector<Step>& script)
+        : script_(script.begin(), script.end()) {}
+
+    WriteAttempt write(std::string_view bytes) override {
+        const Step step = next();
+        switch (step.kind) {
+            case Step::Kind::take: {
+                const std::size_t taken = std::min(step.bytes, bytes.size());
+                received_ += bytes.substr(0, taken);
+                return taken;
+            }
+            case Step::Kind::fail: return WriteError{step.system_error};
+            case Step::Kind::would_block:
+                wait_error_ = step.system_error;
+                return WriteError{EAGAIN};
+        }
+        return WriteError{EINVAL};
+    }
+
+    std::optional<WriteError> wait_until_writable() override {
+        ++waits_;
+        if (wait_error_ != 0) return WriteError{wait_error_};
+        return std::nullopt;
+    }
+
+    const std::string& received() const { return received_; }
+    int waits() const { return waits_; }
+
+   private:
+    Step next() {
+        if (script_.empty()) return take(SIZE_MAX);
+        const Step step = script_.front();
+        script_.pop_front();
+        return step;
+    }
+
+    std::deque<Step> script_;
+    std::string received_;
+    int wait_error_ = 0;
+    int waits_ = 0;
+};
+
+struct DeviceCase {
+    const char* name;
+    std::vector<Step> script;
+    std::string_view text;
+    std::string_view received;
+    std::optional<WriteError> error;
+    int waits;
+};
+
+class WriteLinesOnADevice : public testing::TestWithParam<DeviceCase> {};
+
+TEST_P(WriteLinesOnADevice, WritesWhatItCanAndReportsTheFirstFailure) {
+    const auto& row = GetParam();
+    ScriptedDevice device(row.script);
+    EXPECT_EQ(write_lines(device, row.text), row.error);
+    EXPECT_EQ(device.received(), row.received);
+    EXPECT_EQ(device.waits(), row.waits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteLinesOnADevice,
+    testing::Values(
+        DeviceCase{"one_write_takes_all", {}, "a\nb\n", "a\nb\n", std::nullopt, 0},
+        DeviceCase{"one_byte_short_writes_are_continued",
+                   {take(1), take(1), take(1)},
+                   "abc\nd\n",
+                   "abc\nd\n",
+                   std::nullopt,
+                   0},
+        DeviceCase{"interrupted_write_is_retried", {fail(EINTR)}, "a\n", "a\n", std::nullopt, 0},
+        DeviceCase{"would_block_waits_then_writes_the_rest",
+                   {take(2), would_block(), would_block()},
+                   "ab\ncd\n",
+                   "ab\ncd\n",
+                   std::nullopt,
+                   2},
+        DeviceCase{"after_a_failed_line_the_next_is_still_written",
+                   {fail(ENOSPC)},
+                   "a\nb\nc\n",
+                   "b\nc\n",
+                   WriteError{ENOSPC},
+                   0},
+        DeviceCase{"failure_mid_line_drops_only_the_rest_of_that_line",
+                   {take(1), fail(EIO)},
+                   "ab\ncd\n",
+                   "acd\n",
+                   WriteError{EIO},
+                   0},
+        DeviceCase{"the_first_failure_is_the_one_reported",
+                   {fail(ENOSPC), fail(EBADF)},
+                   "a\nb\nc\n",
+                   "c\n",
+                   WriteError{ENOSPC},
+                   0},
+        DeviceCase{"a_failed_wait_is_a_write_error",
+                   {would_block(EBADF)},
+                   "a\nb\n",
+                   "b\n",
+                   WriteError{EBADF},
+                   1},
+        DeviceCase{"a_write_that_takes_nothing_is_an_error",
+                   {take(0)},
+                   "a\nb\n",
+                   "b\n",
+                   WriteError{EIO},
+                   0}),
+    row_name);
 
 class FileDescriptor {
    public:

@@ -1,0 +1,32 @@
+#!/usr/bin/env zsh
+# Prints, one per line, what zsh's completion offers at the end of a command line, with the
+# completion functions of DIRECTORY loaded.
+# Usage: zsh_complete.zsh DIRECTORY 'COMMAND LINE'
+# A zsh in a pseudo-terminal types the line and TAB; a stand-in for compadd keeps the
+# matches that the completion functions add, in a file read back at the end.
+setopt err_exit
+zmodload zsh/zpty
+directory=${1:A}
+line=$2
+matches=$(mktemp)
+trap 'zpty -d completing 2>/dev/null; rm -f $matches' EXIT
+
+zpty completing zsh -f -i
+zpty -w completing "PROMPT='' RPROMPT=''; fpath=(${(q)directory} \$fpath)"
+zpty -w completing "autoload -Uz compinit && compinit -u -D"
+zpty -w completing "compadd() {
+    if [[ \${@[1,(i)(-|--)]} == *-(O|A|D)\\ * ]]; then builtin compadd \"\$@\"; return; fi
+    local -a hits; builtin compadd -A hits \"\$@\"; local result=\$?
+    (( \$#hits )) && print -rl -- \$hits >> ${(q)matches}
+    builtin compadd \"\$@\"; return result
+}"
+zpty -w completing "zstyle ':completion:*' menu no; zstyle ':completion:*' list-prompt ''"
+# The marker is computed, so the echo of what is typed cannot match it.
+zpty -w completing "print ready\$((6*7))"
+zpty -r -m completing ignored '*ready42*'
+zpty -w -n completing "$line"$'\t'
+sleep 0.1
+zpty -w -n completing $'\C-u'
+zpty -w completing "print done\$((6*7))"
+zpty -r -m completing ignored '*done42*'
+sort -u $matches

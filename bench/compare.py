@@ -6,6 +6,10 @@ time over paired runs (the two programs alternately, so that a drift of the mach
 speed touches both), peak resident memory, and the cost of a long argument vector.
 The runs are started by build/bench/bench/paired_runs, which bench/run.sh builds.
 Run from anywhere: python3 bench/compare.py [--program PATH] [--pairs N]
+
+With --budget it counts instructions only, which callgrind gives the same on every run,
+and fails when a goal is missed: the check that CI runs so that no change quietly loses
+the start-up lead.
 """
 
 import argparse
@@ -18,6 +22,11 @@ import tempfile
 
 TYPICAL = ["-file", "sample.txt", "-columnStart", "3", "-columnEnd", "7"]
 LONG_VECTOR_SIZES = (10_000, 50_000, 100_000)
+# The goals. The measured figures stay well inside them, so that the string functions that
+# another CPU selects (SSE2 rather than AVX2) still meet them.
+INSTRUCTION_RATIO_GOAL = 0.6
+WALL_RATIO_GOAL = 0.9
+INSTRUCTIONS_PER_ELEMENT_GOAL = 100
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PAIRED_RUNS = os.path.join(ROOT, "build/bench/bench/paired_runs")
 
@@ -72,13 +81,34 @@ def verdict(holds):
     return "yes" if holds else "**no**"
 
 
+def budget(program, baseline):
+    """Fails unless the deterministic instruction counts meet their goals."""
+    program_ir = instructions([program] + TYPICAL)
+    baseline_ir = instructions([baseline] + TYPICAL)
+    largest = LONG_VECTOR_SIZES[-1]
+    per_element = (instructions([program] + long_vector(largest)) - program_ir) / largest
+    ratio = program_ir / baseline_ir
+    print(f"instructions: {program_ir:,} against {baseline_ir:,} for {baseline}, ratio {ratio:.3f} "
+          f"(goal at most {INSTRUCTION_RATIO_GOAL})")
+    print(f"instructions per element at {largest:,} elements: {per_element:.1f} "
+          f"(goal at most {INSTRUCTIONS_PER_ELEMENT_GOAL})")
+    if ratio > INSTRUCTION_RATIO_GOAL or per_element > INSTRUCTIONS_PER_ELEMENT_GOAL:
+        sys.exit("the start-up budget is exceeded")
+    print("the start-up budget is met")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", default=os.path.join(ROOT, "build/release/spanimport"))
     parser.add_argument("--baseline", default="/bin/true")
     parser.add_argument("--pairs", type=int, default=200)
+    parser.add_argument("--budget", action="store_true",
+                        help="check the instruction counts against the goals, and nothing else")
     options = parser.parse_args()
     program, baseline = options.program, options.baseline
+    if options.budget:
+        budget(program, baseline)
+        return
 
     program_ir = instructions([program] + TYPICAL)
     baseline_ir = instructions([baseline] + TYPICAL)
@@ -94,14 +124,16 @@ def main():
     print("|---|---:|---:|---:|---|---|")
     ir_ratio = program_ir / baseline_ir
     print(f"| user-space instructions | {program_ir:,} | {baseline_ir:,} | {ir_ratio:.2f} "
-          f"| at most 0.5 | {verdict(ir_ratio <= 0.5)} |")
+          f"| at most {INSTRUCTION_RATIO_GOAL} | {verdict(ir_ratio <= INSTRUCTION_RATIO_GOAL)} |")
     print(f"| median wall time | {timing['a_wall'] * 1e6:.0f} µs | {timing['b_wall'] * 1e6:.0f} µs "
-          f"| {timing['ratio']:.2f} | at most 0.9 | {verdict(timing['ratio'] <= 0.9)} |")
+          f"| {timing['ratio']:.2f} | at most {WALL_RATIO_GOAL} "
+          f"| {verdict(timing['ratio'] <= WALL_RATIO_GOAL)} |")
     print(f"| peak resident memory | {timing['a_rss']} KiB | {timing['b_rss']} KiB "
           f"| {timing['a_rss'] / timing['b_rss']:.2f} | at most 1.0 "
           f"| {verdict(timing['a_rss'] <= timing['b_rss'])} |")
     print(f"| instructions per element, {largest:,} elements | {per_element:.1f} | | "
-          f"| at most 100 | {verdict(per_element <= 100)} |")
+          f"| at most {INSTRUCTIONS_PER_ELEMENT_GOAL} "
+          f"| {verdict(per_element <= INSTRUCTIONS_PER_ELEMENT_GOAL)} |")
     print("\n| elements | instructions | per element over the typical run | median wall time "
           "| wall per element |")
     print("|---:|---:|---:|---:|---:|")

@@ -12,21 +12,6 @@ namespace {
 
 constexpr std::string_view help_names[] = {"help", "h"};
 
-// A text value cannot fail; an integer one fails as its conversion does.
-// Not std::visit, which costs the parse loop four instructions an argument; the assertion
-// stops a new kind from compiling before it is stored here.
-std::optional<ConversionError> store(const Option& option, std::string_view value) {
-    static_assert(std::variant_size_v<decltype(Option::target)> == 2, "store every kind");
-    if (auto* const* integer = std::get_if<std::int64_t*>(&option.target)) {
-        const Int64Result converted = parse_int64(value);
-        if (!converted.has_value()) return converted.reason();
-        **integer = converted.value();
-    } else {
-        *std::get<std::string_view*>(option.target) = value;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 void OptionSet::add_text(std::string_view& target, std::string_view name,
@@ -45,7 +30,8 @@ void OptionSet::add_int64(std::int64_t& target, std::string_view name, std::int6
     options_.push_back(Option{name, usage, "int", std::move(shown), &target});
 }
 
-Option* OptionSet::find(std::string_view name) {
+// Inlined into the parse loop, which runs it for every option it reads.
+[[gnu::always_inline]] inline Option* OptionSet::find(std::string_view name) {
     for (Option& option : options_) {
         if (option.name == name) return &option;
     }
@@ -87,7 +73,17 @@ ParseOutcome OptionSet::parse(std::span<const char* const> arguments) {
         } else {
             return FlagNeedsArgument{name};
         }
-        if (const auto error = store(*option, value)) return InvalidValue{value, name, *error};
+        // A text value cannot fail; an integer one fails as its conversion does. Not
+        // std::visit, which costs this loop four instructions an argument; the assertion
+        // stops a new kind from compiling before it is stored here.
+        static_assert(std::variant_size_v<decltype(Option::target)> == 2, "store every kind");
+        if (auto* const* integer = std::get_if<std::int64_t*>(&option->target)) {
+            const Int64Result converted = parse_int64(value);
+            if (!converted.has_value()) return InvalidValue{value, name, converted.reason()};
+            **integer = converted.value();
+        } else {
+            *std::get<std::string_view*>(option->target) = value;
+        }
     }
     return ParseSucceeded{};
 }

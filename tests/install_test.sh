@@ -40,13 +40,31 @@ case $mode in
         ;;
 esac
 
-for file in bin/spanimport share/man/man1/spanimport.1 \
-    share/bash-completion/completions/spanimport share/doc/spanimport/README.md; do
-    [[ -f $scratch/usr/$file ]] || fail "usr/$file is not installed"
+installed=$scratch/usr
+for file in bin/spanimport share/man/man1/spanimport.1.gz \
+    share/bash-completion/completions/spanimport share/zsh/vendor-completions/_spanimport \
+    share/fish/vendor_completions.d/spanimport.fish share/doc/spanimport/README.md \
+    share/doc/spanimport/copyright share/doc/spanimport/changelog.gz; do
+    [[ -f $installed/$file ]] || fail "usr/$file is not installed"
 done
-[[ -x $scratch/usr/bin/spanimport ]] || fail "usr/bin/spanimport is not executable"
+[[ -x $installed/bin/spanimport ]] || fail "usr/bin/spanimport is not executable"
+gzip -t "$installed/share/man/man1/spanimport.1.gz" || fail "the manual page is not gzip"
 
-output=$("$scratch/usr/bin/spanimport" -file sample.txt -columnStart 3 -columnEnd 7)
+output=$("$installed/bin/spanimport" -file sample.txt -columnStart 3 -columnEnd 7)
 [[ $output == $'sample.txt\n3\n7' ]] || fail "the installed program wrote '$output'"
+
+# The installed completions, in the shells that are installed here.
+here=$(dirname "$0")
+bash "$here/completion_test.sh" "$installed/share/bash-completion/completions/spanimport" \
+    "$installed/bin/spanimport" >/dev/null || fail "the installed bash completion"
+for shell in zsh fish; do
+    completion=$installed/share/fish/vendor_completions.d/spanimport.fish
+    [[ $shell == zsh ]] && completion=$installed/share/zsh/vendor-completions/_spanimport
+    bash "$here/shell_completion_test.sh" "$shell" "$completion" "$installed/bin/spanimport"
+    case $? in
+        0 | 77) ;;
+        *) fail "the installed $shell completion" ;;
+    esac
+done
 if ((failures == 0)); then echo "ok   installed by $mode and ran"; fi
 exit $((failures > 0))

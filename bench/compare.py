@@ -81,18 +81,32 @@ def verdict(holds):
     return "yes" if holds else "**no**"
 
 
-def budget(program, baseline):
-    """Fails unless the deterministic instruction counts meet their goals."""
+def instruction_figures(program, baseline, sizes):
+    """The callgrind counts of the typical run of both programs and of the program with each
+    long vector, the ratio of the typical counts, and the cost per element of the longest."""
     program_ir = instructions([program] + TYPICAL)
     baseline_ir = instructions([baseline] + TYPICAL)
+    long_ir = {n: instructions([program] + long_vector(n)) for n in sizes}
+    largest = sizes[-1]
+    return {
+        "program": program_ir,
+        "baseline": baseline_ir,
+        "long": long_ir,
+        "ratio": program_ir / baseline_ir,
+        "per_element": (long_ir[largest] - program_ir) / largest,
+    }
+
+
+def budget(program, baseline):
+    """Fails unless the deterministic instruction counts meet their goals."""
     largest = LONG_VECTOR_SIZES[-1]
-    per_element = (instructions([program] + long_vector(largest)) - program_ir) / largest
-    ratio = program_ir / baseline_ir
-    print(f"instructions: {program_ir:,} against {baseline_ir:,} for {baseline}, ratio {ratio:.3f} "
-          f"(goal at most {INSTRUCTION_RATIO_GOAL})")
-    print(f"instructions per element at {largest:,} elements: {per_element:.1f} "
+    figures = instruction_figures(program, baseline, (largest,))
+    print(f"instructions: {figures['program']:,} against {figures['baseline']:,} for {baseline}, "
+          f"ratio {figures['ratio']:.3f} (goal at most {INSTRUCTION_RATIO_GOAL})")
+    print(f"instructions per element at {largest:,} elements: {figures['per_element']:.1f} "
           f"(goal at most {INSTRUCTIONS_PER_ELEMENT_GOAL})")
-    if ratio > INSTRUCTION_RATIO_GOAL or per_element > INSTRUCTIONS_PER_ELEMENT_GOAL:
+    if (figures["ratio"] > INSTRUCTION_RATIO_GOAL
+            or figures["per_element"] > INSTRUCTIONS_PER_ELEMENT_GOAL):
         sys.exit("the start-up budget is exceeded")
     print("the start-up budget is met")
 
@@ -110,19 +124,17 @@ def main():
         budget(program, baseline)
         return
 
-    program_ir = instructions([program] + TYPICAL)
-    baseline_ir = instructions([baseline] + TYPICAL)
+    figures = instruction_figures(program, baseline, LONG_VECTOR_SIZES)
+    program_ir, baseline_ir, long_ir = figures["program"], figures["baseline"], figures["long"]
+    ir_ratio, per_element = figures["ratio"], figures["per_element"]
     timing = paired([program] + TYPICAL, [baseline] + TYPICAL, options.pairs)
-    long_ir = {n: instructions([program] + long_vector(n)) for n in LONG_VECTOR_SIZES}
     long_wall = {n: median_wall([program] + long_vector(n), 21) for n in LONG_VECTOR_SIZES}
     largest = LONG_VECTOR_SIZES[-1]
-    per_element = (long_ir[largest] - program_ir) / largest
 
     print(f"Machine: {os.uname().machine}, {os.cpu_count()} CPUs, kernel {os.uname().release}")
     print(f"Arguments: {' '.join(TYPICAL)}; {options.pairs} paired runs\n")
     print("| figure | spanimport | /bin/true | ratio | goal | met |")
     print("|---|---:|---:|---:|---|---|")
-    ir_ratio = program_ir / baseline_ir
     print(f"| user-space instructions | {program_ir:,} | {baseline_ir:,} | {ir_ratio:.2f} "
           f"| at most {INSTRUCTION_RATIO_GOAL} | {verdict(ir_ratio <= INSTRUCTION_RATIO_GOAL)} |")
     print(f"| median wall time | {timing['a_wall'] * 1e6:.0f} µs | {timing['b_wall'] * 1e6:.0f} µs "

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Whole-process figures of the release build of spanimport beside /bin/true.
+"""Whole-process figures of the release build of spanimport beside /bin/true and a peer.
 
 Prints, as a Markdown table: user-space instructions (valgrind callgrind), median wall
 time over paired runs (the two programs alternately, so that a drift of the machine's
-speed touches both), peak resident memory, and the cost of a long argument vector.
-The runs are started by build/bench/bench/paired_runs, which bench/run.sh builds.
+speed touches both), peak resident memory, and the cost of a long argument vector. The
+peer is bench/getopt_peer.c, the same three options read by getopt_long_only, built with
+spanimport's flags and link. The runs are started by build/bench/bench/paired_runs, which
+bench/run.sh builds with the peer.
 Run from anywhere: python3 bench/compare.py [--program PATH] [--pairs N]
 
 With --budget it counts instructions only, which callgrind gives the same on every run,
@@ -24,11 +26,13 @@ TYPICAL = ["-file", "sample.txt", "-columnStart", "3", "-columnEnd", "7"]
 LONG_VECTOR_SIZES = (10_000, 50_000, 100_000)
 # The goals. The measured figures stay well inside them, so that the string functions that
 # another CPU selects (SSE2 rather than AVX2) still meet them.
-INSTRUCTION_RATIO_GOAL = 0.6
+INSTRUCTION_RATIO_GOAL = 0.5
+PEER_RATIO_GOAL = 1.0  # below it, not at it
 WALL_RATIO_GOAL = 0.9
 INSTRUCTIONS_PER_ELEMENT_GOAL = 100
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PAIRED_RUNS = os.path.join(ROOT, "build/bench/bench/paired_runs")
+PEER = os.path.join(ROOT, "build/bench/bench/getopt_peer")
 
 
 def long_vector(elements):
@@ -81,31 +85,38 @@ def verdict(holds):
     return "yes" if holds else "**no**"
 
 
-def instruction_figures(program, baseline, sizes):
-    """The callgrind counts of the typical run of both programs and of the program with each
-    long vector, the ratio of the typical counts, and the cost per element of the longest."""
+def instruction_figures(program, baseline, peer, sizes):
+    """The callgrind counts of the typical run of the three programs and of the program with
+    each long vector, the ratios of the typical counts, and the cost per element of the
+    longest."""
     program_ir = instructions([program] + TYPICAL)
     baseline_ir = instructions([baseline] + TYPICAL)
+    peer_ir = instructions([peer] + TYPICAL)
     long_ir = {n: instructions([program] + long_vector(n)) for n in sizes}
     largest = sizes[-1]
     return {
         "program": program_ir,
         "baseline": baseline_ir,
+        "peer": peer_ir,
         "long": long_ir,
         "ratio": program_ir / baseline_ir,
+        "peer_ratio": program_ir / peer_ir,
         "per_element": (long_ir[largest] - program_ir) / largest,
     }
 
 
-def budget(program, baseline):
+def budget(program, baseline, peer):
     """Fails unless the deterministic instruction counts meet their goals."""
     largest = LONG_VECTOR_SIZES[-1]
-    figures = instruction_figures(program, baseline, (largest,))
+    figures = instruction_figures(program, baseline, peer, (largest,))
     print(f"instructions: {figures['program']:,} against {figures['baseline']:,} for {baseline}, "
           f"ratio {figures['ratio']:.3f} (goal at most {INSTRUCTION_RATIO_GOAL})")
+    print(f"instructions: {figures['program']:,} against {figures['peer']:,} for the getopt "
+          f"peer, ratio {figures['peer_ratio']:.3f} (goal below {PEER_RATIO_GOAL})")
     print(f"instructions per element at {largest:,} elements: {figures['per_element']:.1f} "
           f"(goal at most {INSTRUCTIONS_PER_ELEMENT_GOAL})")
     if (figures["ratio"] > INSTRUCTION_RATIO_GOAL
+            or figures["peer_ratio"] >= PEER_RATIO_GOAL
             or figures["per_element"] > INSTRUCTIONS_PER_ELEMENT_GOAL):
         sys.exit("the start-up budget is exceeded")
     print("the start-up budget is met")
@@ -115,16 +126,17 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", default=os.path.join(ROOT, "build/release/spanimport"))
     parser.add_argument("--baseline", default="/bin/true")
+    parser.add_argument("--peer", default=PEER)
     parser.add_argument("--pairs", type=int, default=200)
     parser.add_argument("--budget", action="store_true",
                         help="check the instruction counts against the goals, and nothing else")
     options = parser.parse_args()
-    program, baseline = options.program, options.baseline
+    program, baseline, peer = options.program, options.baseline, options.peer
     if options.budget:
-        budget(program, baseline)
+        budget(program, baseline, peer)
         return
 
-    figures = instruction_figures(program, baseline, LONG_VECTOR_SIZES)
+    figures = instruction_figures(program, baseline, peer, LONG_VECTOR_SIZES)
     program_ir, baseline_ir, long_ir = figures["program"], figures["baseline"], figures["long"]
     ir_ratio, per_element = figures["ratio"], figures["per_element"]
     timing = paired([program] + TYPICAL, [baseline] + TYPICAL, options.pairs)
@@ -137,6 +149,10 @@ def main():
     print("|---|---:|---:|---:|---|---|")
     print(f"| user-space instructions | {program_ir:,} | {baseline_ir:,} | {ir_ratio:.2f} "
           f"| at most {INSTRUCTION_RATIO_GOAL} | {verdict(ir_ratio <= INSTRUCTION_RATIO_GOAL)} |")
+    peer_ratio = figures["peer_ratio"]
+    print(f"| user-space instructions, beside the getopt peer | {program_ir:,} "
+          f"| {figures['peer']:,} (peer) | {peer_ratio:.3f} | below {PEER_RATIO_GOAL} "
+          f"| {verdict(peer_ratio < PEER_RATIO_GOAL)} |")
     print(f"| median wall time | {timing['a_wall'] * 1e6:.0f} µs | {timing['b_wall'] * 1e6:.0f} µs "
           f"| {timing['ratio']:.2f} | at most {WALL_RATIO_GOAL} "
           f"| {verdict(timing['ratio'] <= WALL_RATIO_GOAL)} |")

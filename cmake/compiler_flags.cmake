@@ -1,19 +1,81 @@
 # Every compiler and linker flag of the project. Targets take them by linking these.
+#
+# The builder's own flags come first and win: CXXFLAGS and LDFLAGS (a distribution's, from
+# dpkg-buildflags) reach CMAKE_CXX_FLAGS and CMAKE_EXE_LINKER_FLAGS, and a hardening flag is
+# added here only where they have not already chosen it, and only where the compiler and
+# linker accept it, in the form of the target architecture.
+include(CheckCXXCompilerFlag)
+include(CheckCXXSourceCompiles)
+include(CheckLinkerFlag)
 
 # Warnings; the presets make them errors where it matters.
 add_library(spanimport_warnings INTERFACE)
 target_compile_options(spanimport_warnings INTERFACE -Wall -Wextra -Wpedantic)
+if(CMAKE_CROSSCOMPILING AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 warns of an overlap inside <bits/char_traits.h> where std::string's inlined
+    # copies meet (GCC bug 105329, a false positive fixed in GCC 13). Which code it shows on
+    # depends on the target's inlining: the i386 and s390x dev builds, never the native one
+    # (only the native -O3 build of the benchmarks, whose warnings are not errors). So in
+    # cross builds it stays visible but does not fail them; native warnings stay errors.
+    target_compile_options(spanimport_warnings INTERFACE -Wno-error=restrict)
+endif()
 
-# Hardening, as distributions build their programs. Fortification needs the optimiser, so
-# a Debug build goes without it. Objects are position independent by
-# CMAKE_POSITION_INDEPENDENT_CODE; programs are linked so by the function below.
 add_library(spanimport_build_flags INTERFACE)
-target_compile_options(spanimport_build_flags INTERFACE
-    -fstack-protector-strong
-    -fstack-clash-protection
-    -fcf-protection
-    $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
-target_link_options(spanimport_build_flags INTERFACE LINKER:-z,relro LINKER:-z,now)
+set(spanimport_chosen_compile_flags "${CMAKE_CXX_FLAGS}")
+set(spanimport_chosen_link_flags "${CMAKE_EXE_LINKER_FLAGS}")
+
+# Adds flag, under the name of its family (a regular expression matched against the
+# builder's flags), where the builder chose none of that family and the compiler takes it.
+function(spanimport_harden_compile family flag)
+    if(spanimport_chosen_compile_flags MATCHES "${family}")
+        return()
+    endif()
+    string(MAKE_C_IDENTIFIER "spanimport_accepts${flag}" accepted)
+    check_cxx_compiler_flag("${flag}" ${accepted})
+    if(${accepted})
+        target_compile_options(spanimport_build_flags INTERFACE ${flag})
+    endif()
+endfunction()
+
+function(spanimport_harden_link family flag)
+    if(spanimport_chosen_link_flags MATCHES "${family}")
+        return()
+    endif()
+    string(MAKE_C_IDENTIFIER "spanimport_links${flag}" accepted)
+    # A linker that does not know a -z keyword only warns that it ignores it.
+    set(CMAKE_REQUIRED_LINK_OPTIONS LINKER:--fatal-warnings)
+    check_linker_flag(CXX "${flag}" ${accepted})
+    if(${accepted})
+        target_link_options(spanimport_build_flags INTERFACE ${flag})
+    endif()
+endfunction()
+
+spanimport_harden_compile("-f(no-)?stack-protector" -fstack-protector-strong)
+spanimport_harden_compile("-f(no-)?stack-clash-protection" -fstack-clash-protection)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i[3-6]86)$")
+    spanimport_harden_compile("-fcf-protection" -fcf-protection)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+    spanimport_harden_compile("-mbranch-protection" -mbranch-protection=standard)
+endif()
+
+# Fortification needs the optimiser, so a Debug build goes without it; and it is left alone
+# where the flags or the compiler itself (as some distributions configure it) define it.
+check_cxx_source_compiles("
+#ifndef _FORTIFY_SOURCE
+#error not fortified
+#endif
+int main() {}" spanimport_compiler_fortifies)
+if(NOT spanimport_compiler_fortifies AND NOT spanimport_chosen_compile_flags MATCHES "_FORTIFY_SOURCE")
+    target_compile_definitions(spanimport_build_flags INTERFACE
+        $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+endif()
+
+spanimport_harden_link("-z,?relro" LINKER:-z,relro)
+spanimport_harden_link("-z,?(now|lazy)" LINKER:-z,now)
+# DT_RELR packs the relative relocations, which a position-independent program applies at
+# every start: a third fewer instructions for a static-pie's self-relocation.
+spanimport_harden_link("pack-relative-relocs" LINKER:-z,pack-relative-relocs)
 
 # Build paths stay out of the objects, so that the same commit builds to the same bytes
 # wherever it is checked out.
@@ -21,14 +83,41 @@ target_compile_options(spanimport_build_flags INTERFACE
     -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
     -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
 
-# Links a program position independent, so that it gets address-space randomisation:
-# static-pie when SPANIMPORT_STATIC_LINK is on (no dynamic loader and no shared C++ runtime
-# to map at every start), else pie. Set here rather than by CMake's own PIE support, whose
-# -pie would come last and undo -static-pie.
+# The program's link: static-pie where asked for and where the C library ships its start
+# file (rcrt1.o), which Debian does for amd64, arm64 and i386 only; a dynamic pie elsewhere.
+# Both keep address-space randomisation, which a static link without pie would lose.
+if(SPANIMPORT_STATIC_LINK)
+    set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
+    check_cxx_source_compiles("
+#include <string>
+int main(int argc, char** argv) { return static_cast<int>(std::string(argv[argc - 1]).size()); }"
+        spanimport_links_static_pie)
+    unset(CMAKE_REQUIRED_LINK_OPTIONS)
+endif()
+if(SPANIMPORT_STATIC_LINK AND spanimport_links_static_pie)
+    set(SPANIMPORT_PROGRAM_LINK static-pie)
+    message(STATUS "spanimport is linked as a static-pie")
+elseif(SPANIMPORT_STATIC_LINK)
+    set(SPANIMPORT_PROGRAM_LINK pie)
+    message(STATUS "spanimport is linked as a dynamic pie: this C library has no static-pie")
+else()
+    set(SPANIMPORT_PROGRAM_LINK pie)
+    message(STATUS "spanimport is linked as a dynamic pie, as SPANIMPORT_STATIC_LINK is off")
+endif()
+
+# Set here rather than by CMake's own PIE support, whose -pie would come last and undo
+# -static-pie.
+#
+# A static link also takes in the C++ runtime's verbose terminate handler, which prints the
+# type of an uncaught exception and, to name it, links the whole symbol demangler: 400
+# pointers that a static-pie relocates at every start, a twentieth of its instructions.
+# The program throws nothing it does not catch but std::bad_alloc, and its standard error
+# carries its own texts only; the handler is made plain std::abort, which the verbose one
+# ends in too.
 function(spanimport_link_position_independent target)
-    if(SPANIMPORT_STATIC_LINK)
-        target_link_options(${target} PRIVATE -static-pie)
-    else()
-        target_link_options(${target} PRIVATE -pie)
+    target_link_options(${target} PRIVATE -${SPANIMPORT_PROGRAM_LINK})
+    if(SPANIMPORT_PROGRAM_LINK STREQUAL "static-pie")
+        target_link_options(${target} PRIVATE
+            LINKER:--defsym=_ZN9__gnu_cxx27__verbose_terminate_handlerEv=abort)
     endif()
 endfunction()

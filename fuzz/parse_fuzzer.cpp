@@ -30,18 +30,20 @@ struct Expected {
     std::string report;  // standard error after a failure
     std::string file;
     std::int64_t column_start = 0;
-    std::int64_t column_end = 1;
+    std::int64_t column_end = 0;
 };
 
-// The usage listing is the program's own, which the unit tests check byte for byte.
-Expected model(const std::vector<std::string>& arguments, const std::string& usage) {
+// The usage listing and the defaults are the program's own, which the unit tests check.
+Expected model(const std::vector<std::string>& arguments, const std::string& usage,
+               const spanimport::Settings& defaults) {
     const auto failure = [&usage](const std::string& diagnostic) {
         Expected expected;
         expected.succeeded = false;
         expected.report = diagnostic + usage;
         return expected;
     };
-    Expected expected;
+    Expected expected{true, "", std::string(defaults.file), defaults.column_start,
+                      defaults.column_end};
     std::size_t i = 0;
     while (i < arguments.size()) {
         const std::string& argument = arguments[i];
@@ -107,12 +109,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     arguments.reserve(elements.size());
     for (const auto& element : elements) arguments.push_back(element.c_str());
 
-    spanimport::Settings settings;
+    spanimport::Settings settings{};
     spanimport::OptionSet options;
     spanimport::declare_options(options, settings);
+    const spanimport::Settings defaults = settings;
     const auto outcome = options.parse(arguments);
     const Expected expected =
-        model(elements, spanimport::usage_listing(invocation_name, options.declared()));
+        model(elements, spanimport::usage_listing(invocation_name, options.declared()), defaults);
 
     const bool succeeded = std::holds_alternative<spanimport::ParseSucceeded>(outcome);
     require(succeeded == expected.succeeded, "success as the model says");

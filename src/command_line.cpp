@@ -24,7 +24,7 @@ void parse_or_exit(OptionSet& options, int argc, const char* const* argv) {
     if (std::holds_alternative<ParseSucceeded>(outcome)) return;
 
     // Nothing more can be said if standard error fails; the status still tells.
-    static_cast<void>(write_lines(standard_error, failure_report(outcome, vector[0], options)));
+    static_cast<void>(write_all(standard_error, failure_report(outcome, vector[0], options)));
     std::exit(usage_status);
 }
 

@@ -14,7 +14,8 @@ void parse_or_exit(OptionSet& options, int argc, const char* const* argv);
 
 // What a parse that did not succeed writes to standard error: the diagnostic line (none for
 // a help request), then the usage listing.
-std::string failure_report(const ParseOutcome& outcome, std::string_view invocation_name,
-                           const OptionSet& options);
+[[nodiscard]] std::string failure_report(const ParseOutcome& outcome,
+                                         std::string_view invocation_name,
+                                         const OptionSet& options);
 
 }  // namespace spanimport

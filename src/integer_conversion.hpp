@@ -34,7 +34,7 @@ class Int64Result {
 
 // Converts an optional sign, an optional base prefix (0b, 0o, 0x, or a bare leading 0
 // for octal) and digits, with single underscores allowed between digits.
-Int64Result parse_int64(std::string_view text);
+[[nodiscard]] Int64Result parse_int64(std::string_view text);
 
 // Decimal text: a leading "-" for negative values, no "+", no leading zeros, no grouping.
 std::string format_int64(std::int64_t value);

@@ -9,14 +9,14 @@
 
 int main(int argc, char** argv) {
     using namespace spanimport;
-    Settings settings;
+    Settings settings{};
     OptionSet options;
     declare_options(options, settings);
 
     parse_or_exit(options, argc, argv);
 
-    if (const auto error = write_lines(standard_output, report(settings))) {
-        static_cast<void>(write_lines(standard_error, write_error_line(error->system_error)));
+    if (const auto error = write_all(standard_output, report(settings))) {
+        static_cast<void>(write_all(standard_error, write_error_line(error->system_error)));
         return write_failure_status;
     }
     return success_status;

@@ -12,6 +12,30 @@ namespace {
 
 constexpr std::string_view help_names[] = {"help", "h"};
 
+// Runs for every option the parse loop reads, so it is inlined there.
+[[gnu::always_inline]] inline const Option* find_option(std::span<const Option> options,
+                                                        std::string_view name) {
+    for (const Option& option : options) {
+        if (option.name == name) return &option;
+    }
+    return nullptr;
+}
+
+// An option argument after its hyphens: the name, and the value attached by "=", if any.
+struct NameAndValue {
+    std::string_view name;
+    std::optional<std::string_view> attached_value;
+};
+
+// Arguments are read as the C strings they are: one pass over each finds the end of its
+// name, which is the cost that a long argument vector multiplies.
+[[gnu::always_inline]] inline NameAndValue split_name_and_value(const char* name_start) {
+    const char* const name_end = strchrnul(name_start, '=');
+    const std::string_view name(name_start, static_cast<std::size_t>(name_end - name_start));
+    if (*name_end == '=') return {name, std::string_view(name_end + 1)};
+    return {name, std::nullopt};
+}
+
 }  // namespace
 
 void OptionSet::add_text(std::string_view& target, std::string_view name,
@@ -30,16 +54,6 @@ void OptionSet::add_int64(std::int64_t& target, std::string_view name, std::int6
     options_.push_back(Option{name, usage, "int", std::move(shown), &target});
 }
 
-// Inlined into the parse loop, which runs it for every option it reads.
-[[gnu::always_inline]] inline Option* OptionSet::find(std::string_view name) {
-    for (Option& option : options_) {
-        if (option.name == name) return &option;
-    }
-    return nullptr;
-}
-
-// Arguments are read as the C strings they are: one pass over each finds the end of its
-// name, which is the cost that a long argument vector multiplies.
 ParseOutcome OptionSet::parse(std::span<const char* const> arguments) {
     auto next = arguments.begin();
     while (next != arguments.end()) {
@@ -54,9 +68,8 @@ ParseOutcome OptionSet::parse(std::span<const char* const> arguments) {
         if (*name_start == '-' || *name_start == '=') return BadFlagSyntax{argument};
         ++next;
 
-        const char* const name_end = strchrnul(name_start, '=');
-        const std::string_view name(name_start, static_cast<std::size_t>(name_end - name_start));
-        const Option* option = find(name);
+        const auto [name, attached_value] = split_name_and_value(name_start);
+        const Option* option = find_option(options_, name);
         if (option == nullptr) {
             if (std::find(std::begin(help_names), std::end(help_names), name) !=
                 std::end(help_names)) {
@@ -66,8 +79,8 @@ ParseOutcome OptionSet::parse(std::span<const char* const> arguments) {
         }
 
         std::string_view value;
-        if (*name_end == '=') {
-            value = name_end + 1;
+        if (attached_value) {
+            value = *attached_value;
         } else if (next != arguments.end()) {
             value = *next++;
         } else {

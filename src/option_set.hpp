@@ -56,6 +56,10 @@ using ParseOutcome = std::variant<ParseSucceeded, HelpRequested, ParseError>;
 // Parsing reports its outcome and never ends the process; values set before an error stay set.
 class OptionSet {
    public:
+    // Room for a few options from the start: declaring them then allocates once, which a
+    // program pays at every start.
+    OptionSet() { options_.reserve(initial_capacity); }
+
     // Binds target to the option and sets it to the default. Text values are views into
     // the parsed arguments, so the arguments must outlive them.
     void add_text(std::string_view& target, std::string_view name, std::string_view default_value,
@@ -65,13 +69,13 @@ class OptionSet {
 
     // Reads options from the left until the arguments run out, "--", or the first argument
     // that is no option; "-name value", "-name=value" and the same with "--" set a value.
-    ParseOutcome parse(std::span<const char* const> arguments);
+    [[nodiscard]] ParseOutcome parse(std::span<const char* const> arguments);
 
     // In the order of declaration.
     std::span<const Option> declared() const { return options_; }
 
    private:
-    Option* find(std::string_view name);
+    static constexpr std::size_t initial_capacity = 8;
 
     std::vector<Option> options_;
 };

@@ -9,11 +9,12 @@
 namespace spanimport {
 
 // What the command line sets: the file to import and the columns that hold the start and
-// the end date-time. The text is a view into the parsed arguments.
+// the end date-time. The text is a view into the parsed arguments. The defaults have one
+// home, declare_options, which sets every member.
 struct Settings {
     std::string_view file;
-    std::int64_t column_start = 0;
-    std::int64_t column_end = 0;
+    std::int64_t column_start;
+    std::int64_t column_end;
 };
 
 // Declares the program's three options on options, bound to settings and set to their

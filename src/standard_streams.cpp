@@ -1,6 +1,7 @@
 #include "standard_streams.hpp"
 
 #include <poll.h>
+#include <sys/select.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,23 +36,37 @@ class Descriptor final : public OutputDevice {
     }
 
     // A descriptor that poll reports broken is writable as far as waiting goes: the next
-    // write then fails with the reason, as a blocking write would have.
+    // write then fails with the reason, as a blocking write would have. poll refuses even
+    // one descriptor when RLIMIT_NOFILE is 0, which a parent may set; select has no such
+    // limit, only one on the descriptor's number.
     std::optional<WriteError> wait_until_writable() override {
         pollfd polled{file_descriptor_, POLLOUT, 0};
         while (poll(&polled, 1, -1) < 0) {
+            if (errno == EINVAL) return wait_by_select();
             if (errno != EINTR) return WriteError{errno};
         }
         return std::nullopt;
     }
 
    private:
+    std::optional<WriteError> wait_by_select() const {
+        if (file_descriptor_ >= FD_SETSIZE) return WriteError{EINVAL};
+        fd_set writable;
+        FD_ZERO(&writable);
+        FD_SET(file_descriptor_, &writable);
+        while (select(file_descriptor_ + 1, nullptr, &writable, nullptr, nullptr) < 0) {
+            if (errno != EINTR) return WriteError{errno};
+            FD_SET(file_descriptor_, &writable);
+        }
+        return std::nullopt;
+    }
+
     int file_descriptor_;
 };
 
 }  // namespace
 
-std::optional<WriteError> write_lines(OutputDevice& device, std::string_view text) {
-    std::optional<WriteError> first_error;
+std::optional<WriteError> write_all(OutputDevice& device, std::string_view text) {
     while (!text.empty()) {
         const WriteAttempt attempt = device.write(text);
         const auto* written = std::get_if<std::size_t>(&attempt);
@@ -68,16 +83,14 @@ std::optional<WriteError> write_lines(OutputDevice& device, std::string_view tex
             error = *failed_wait;
         }
         if (error.system_error == EPIPE) end_by_broken_pipe();
-        if (!first_error) first_error = error;
-        const auto line_end = text.find('\n');
-        text.remove_prefix(line_end == std::string_view::npos ? text.size() : line_end + 1);
+        return error;
     }
-    return first_error;
+    return std::nullopt;
 }
 
-std::optional<WriteError> write_lines(int file_descriptor, std::string_view text) {
+std::optional<WriteError> write_all(int file_descriptor, std::string_view text) {
     Descriptor device(file_descriptor);
-    return write_lines(device, text);
+    return write_all(device, text);
 }
 
 }  // namespace spanimport

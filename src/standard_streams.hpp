@@ -19,7 +19,7 @@ struct WriteError {
 // How many bytes one write took, or why it took none.
 using WriteAttempt = std::variant<std::size_t, WriteError>;
 
-// What write_lines needs of a file descriptor, so that a test can stand in for one.
+// What write_all needs of a file descriptor, so that a test can stand in for one.
 class OutputDevice {
    public:
     OutputDevice() = default;
@@ -34,14 +34,14 @@ class OutputDevice {
 };
 
 // Writes text to the device, continuing short writes, retrying interrupted ones and
-// waiting while a non-blocking descriptor is full. After a failure the rest of that line is
-// dropped and the next line is still attempted; the first failure is returned. A write into
-// a pipe with no reader ends the process by SIGPIPE, even when SIGPIPE was inherited as
-// ignored or blocked.
-std::optional<WriteError> write_lines(OutputDevice& device, std::string_view text);
+// waiting while a non-blocking descriptor is full. The first failure ends the writing and
+// is returned: a reader then has a prefix of the text, never one with a piece left out.
+// A write into a pipe with no reader ends the process by SIGPIPE, even when SIGPIPE was
+// inherited as ignored or blocked.
+[[nodiscard]] std::optional<WriteError> write_all(OutputDevice& device, std::string_view text);
 
 // The same on a file descriptor, whose flags are left as they are: they are shared with
 // the process that opened it.
-std::optional<WriteError> write_lines(int file_descriptor, std::string_view text);
+[[nodiscard]] std::optional<WriteError> write_all(int file_descriptor, std::string_view text);
 
 }  // namespace spanimport

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "exit_status.hpp"
-
 namespace spanimport {
 namespace {
 
@@ -20,12 +18,13 @@ TEST(ParseOrExit, EmptyVectorIsNoArguments) {
 }
 
 TEST(ParseOrExitDeathTest, HelpEndsTheProcessWithStatusTwo) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Forks without exec, which a user-mode emulator could not follow.
+    GTEST_FLAG_SET(death_test_style, "fast");
     std::string_view file;
     OptionSet options;
     options.add_text(file, "file", "", "File to import");
     const char* const vector[] = {"name", "-h", nullptr};
-    EXPECT_EXIT(parse_or_exit(options, 2, vector), testing::ExitedWithCode(usage_status),
+    EXPECT_EXIT(parse_or_exit(options, 2, vector), testing::ExitedWithCode(2),
                 "^Usage of name:\n  -file string\n    \tFile to import\n$");
 }
 

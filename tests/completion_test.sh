@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Loads the bash completion and checks what it offers for a table of command lines.
-# Usage: completion_test.sh COMPLETION_FILE PROGRAM
+# Usage: completion_test.sh COMPLETION_FILE PROGRAM...
 set -u
 completion=$(realpath "$1")
 # shellcheck source=declared_options.sh
 source "$(dirname "$0")/declared_options.sh"
-every_option=$(declared_options "$2" | sed 's/^/-/; p; s/^/-/' | sort | xargs)
-[[ -n $every_option ]] || { echo "FAIL no options in the usage listing of $2"; exit 1; }
+every_option=$(declared_options "${@:2}" | sed 's/^/-/; p; s/^/-/' | sort | xargs)
+[[ -n $every_option ]] || { echo "FAIL no options in the usage listing of ${*:2}"; exit 1; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" && touch sample.txt spans.csv && mkdir data || exit 1

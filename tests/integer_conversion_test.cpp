@@ -98,7 +98,18 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"underscore_before_hex_non_digit_wins_over_overflow",
                        "0xfffffffffffffffffff_g", parse_error},
         // The magnitude still fits, so the letter after it decides.
-        ConversionCase{"letter_after_unsigned_max", "18446744073709551615z", parse_error}),
+        ConversionCase{"letter_after_unsigned_max", "18446744073709551615z", parse_error},
+        // The placement check's own digit ranges decide these, since each also overflows.
+        ConversionCase{"slash_is_no_decimal_digit_beside_underscore", "99999999999999999999_/",
+                       parse_error},
+        ConversionCase{"colon_is_no_decimal_digit_beside_underscore",
+                       "99999999999999999999_:", parse_error},
+        ConversionCase{"capital_g_is_no_hex_digit_beside_underscore", "0xfffffffffffffffffff_G",
+                       parse_error},
+        ConversionCase{"at_sign_is_no_hex_digit_beside_underscore", "0xfffffffffffffffffff_@",
+                       parse_error},
+        ConversionCase{"backtick_is_no_hex_digit_beside_underscore", "0xfffffffffffffffffff_`",
+                       parse_error}),
     row_name);
 
 INSTANTIATE_TEST_SUITE_P(

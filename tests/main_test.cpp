@@ -4,16 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "exit_status.hpp"
 #include "expected_usage.hpp"
 #include "process.hpp"
 #include "table_rows.hpp"
 
 namespace {
 
-using spanimport::success_status;
-using spanimport::usage_status;
-using spanimport::write_failure_status;
 using spanimport::testing_support::captured;
 using spanimport::testing_support::expected_usage_listing;
 using spanimport::testing_support::PrintTo;
@@ -22,6 +18,12 @@ using spanimport::testing_support::RunOptions;
 using spanimport::testing_support::RunResult;
 using spanimport::testing_support::Signal;
 using spanimport::testing_support::Sink;
+
+// The statuses scripts tell the outcomes apart by, written out here rather than taken from
+// the program, so that a changed status fails.
+constexpr int success_status = 0;
+constexpr int write_failure_status = 1;
+constexpr int usage_status = 2;
 
 constexpr const char* program = SPANIMPORT_BINARY;
 // The program's own path, so that a wrapper that sets argv[0] itself sees the same name.
@@ -154,6 +156,9 @@ TEST(ProgramName, UsageNamesTheInvocationExactlyAsGiven) {
 
 TEST(ProgramName, EmptyArgumentVectorReportsTheDefaults) {
     if (spanimport::testing_support::wrapped()) GTEST_SKIP() << "a wrapper sets argv[0] itself";
+    if (spanimport::testing_support::emulated()) {
+        GTEST_SKIP() << "an emulator always gives the program an argv[0]";
+    }
     const RunResult result = spanimport::testing_support::run_program(program, {});
     EXPECT_EQ(result.exit_status, success_status);
     EXPECT_EQ(result.output, "\n0\n1\n");
@@ -263,6 +268,22 @@ INSTANTIATE_TEST_SUITE_P(
                         0,
                         "",
                         "write error: no space left on device\n"},
+        // A stream that refuses one write gets nothing more: a reader never takes the
+        // column lines for the file, nor the usage listing for the diagnostic.
+        StreamFaultCase{"output_refused_whole_gets_nothing_after",
+                        {"-file", std::string(10'000, 'v')},
+                        {.output = Sink::small_messages},
+                        write_failure_status,
+                        0,
+                        "",
+                        "write error: message too long\n"},
+        StreamFaultCase{"error_refused_whole_gets_nothing_after",
+                        {"-columnStart", std::string(10'000, 'v')},
+                        {.error = Sink::small_messages},
+                        usage_status,
+                        0,
+                        "",
+                        ""},
         StreamFaultCase{"full_error_keeps_usage_status",
                         {"-x"},
                         {.error = Sink::full_device},
@@ -271,6 +292,40 @@ INSTANTIATE_TEST_SUITE_P(
                         "",
                         ""}),
     row_name);
+
+// poll refuses even one descriptor when none may be open; the wait must not depend on it.
+TEST(NonBlockingStreams, AreWaitedOnWhenNoDescriptorMayBeOpened) {
+    if (!spanimport::testing_support::starts_without_opening_files()) {
+        GTEST_SKIP() << "the program opens files to start: a loader, wrapper or emulator";
+    }
+    const RunOptions options{
+        .nonblocking = true, .slow_reader = true, .no_descriptors_allowed = true};
+    const RunResult report = run({"-file", large_value()}, options);
+    EXPECT_EQ(report.exit_status, success_status);
+    EXPECT_EQ(report.output, large_value() + "\n0\n1\n");
+    EXPECT_EQ(report.error, "");
+
+    const RunResult diagnostic = run({"-columnEnd", large_value()}, options);
+    EXPECT_EQ(diagnostic.exit_status, usage_status);
+    EXPECT_EQ(diagnostic.output, "");
+    EXPECT_EQ(diagnostic.error, "invalid value \"" + large_value() +
+                                    "\" for flag -columnEnd: parse error\n" +
+                                    expected_usage_listing(name));
+}
+
+// A wait that spins would burn the whole stall; the same run with a prompt reader is the
+// baseline, so that a wrapper's or an emulator's own cost does not count.
+TEST(NonBlockingStreams, WaitingForAStalledReaderCostsNoProcessorTime) {
+    constexpr int stall_milliseconds = 500;
+    const std::vector<std::string> arguments{"-file", large_value()};
+    const RunResult prompt = run(arguments, {.nonblocking = true});
+    const RunResult stalled =
+        run(arguments, {.nonblocking = true, .stalled_reader_milliseconds = stall_milliseconds});
+    EXPECT_EQ(stalled.exit_status, success_status);
+    EXPECT_EQ(stalled.output, large_value() + "\n0\n1\n");
+    EXPECT_LT(stalled.cpu_seconds - prompt.cpu_seconds, stall_milliseconds / 1000.0 / 5)
+        << "prompt: " << prompt.cpu_seconds << " s, stalled: " << stalled.cpu_seconds << " s";
+}
 
 TEST(LargeInput, ValueOf128KibIsReportedWhole) {
     const std::string value = large_value();

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,14 +18,29 @@
 namespace spanimport::testing_support {
 namespace {
 
-std::vector<std::string> wrapper_words() {
+std::vector<std::string> words_of(const char* command) {
     std::vector<std::string> words;
-    const char* wrapper = std::getenv("SPANIMPORT_TEST_WRAPPER");
-    if (wrapper == nullptr) return words;
-    std::istringstream stream(wrapper);
+    if (command == nullptr) return words;
+    std::istringstream stream(command);
     for (std::string word; stream >> word;) words.push_back(word);
     return words;
 }
+
+std::vector<std::string> wrapper_words() {
+    return words_of(std::getenv("SPANIMPORT_TEST_WRAPPER"));
+}
+
+#ifdef SPANIMPORT_TEST_EMULATOR
+constexpr const char* emulator = SPANIMPORT_TEST_EMULATOR;
+#else
+constexpr const char* emulator = nullptr;
+#endif
+
+#ifdef SPANIMPORT_TEST_STATIC_PROGRAM
+constexpr bool static_program = true;
+#else
+constexpr bool static_program = false;
+#endif
 
 struct ChildStream {
     int target;           // 1 or 2 in the child
@@ -49,6 +66,19 @@ ChildStream prepare(Sink sink, int target, bool nonblocking) {
             stream.child_end = open("/dev/full", O_WRONLY | O_CLOEXEC);
             if (stream.child_end < 0) throw std::runtime_error("open /dev/full");
             break;
+        case Sink::small_messages: {
+            if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends.data()) != 0) {
+                throw std::runtime_error("socketpair");
+            }
+            constexpr int small_buffer = 4096;
+            if (setsockopt(ends[1], SOL_SOCKET, SO_SNDBUF, &small_buffer, sizeof small_buffer) !=
+                0) {
+                throw std::runtime_error("setsockopt SO_SNDBUF");
+            }
+            stream.parent_end = ends[0];
+            stream.child_end = ends[1];
+            break;
+        }
         case Sink::closed: break;
     }
     // The flag belongs to the open file, so only the child's end of a pipe gets it.
@@ -91,11 +121,19 @@ void drain(ChildStream& output, ChildStream& error, bool slow, RunResult& result
 
 bool wrapped() { return !wrapper_words().empty(); }
 
+bool emulated() { return !words_of(emulator).empty(); }
+
+bool starts_without_opening_files() { return static_program && !wrapped() && !emulated(); }
+
 RunResult run_program(const std::string& program, const std::vector<std::string>& argv,
                       const RunOptions& options) {
     std::vector<std::string> words = wrapper_words();
-    const bool has_wrapper = !words.empty();
-    if (has_wrapper) {
+    if (emulated()) {
+        for (auto& word : words_of(emulator)) words.push_back(std::move(word));
+        if (!argv.empty()) words.insert(words.end(), {"-0", argv.front()});
+    }
+    const bool has_launcher = !words.empty();
+    if (has_launcher) {
         words.push_back(program);
         for (std::size_t i = 1; i < argv.size(); ++i) words.push_back(argv[i]);
     } else {
@@ -105,7 +143,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     child_argv.reserve(words.size() + 1);
     for (auto& word : words) child_argv.push_back(word.data());
     child_argv.push_back(nullptr);
-    const std::string executable = has_wrapper ? words.front() : program;
+    const std::string executable = has_launcher ? words.front() : program;
 
     ChildStream output = prepare(options.output, STDOUT_FILENO, options.nonblocking);
     ChildStream error = prepare(options.error, STDERR_FILENO, options.nonblocking);
@@ -131,9 +169,14 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         sigaddset(&broken_pipe, SIGPIPE);
         sigprocmask(options.broken_pipe_signal == Signal::blocked ? SIG_BLOCK : SIG_UNBLOCK,
                     &broken_pipe, nullptr);
+        if (options.no_descriptors_allowed) {
+            const rlimit none{0, 0};
+            setrlimit(RLIMIT_NOFILE, &none);
+        }
         char* empty_environment[] = {nullptr};
-        // The wrapper is found on PATH and keeps the environment; the program gets none.
-        if (has_wrapper) {
+        // A wrapper or emulator is found on PATH and keeps the environment; the program
+        // gets none.
+        if (has_launcher) {
             execvp(executable.c_str(), child_argv.data());
         } else {
             execve(executable.c_str(), child_argv.data(), empty_environment);
@@ -146,12 +189,22 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     }
 
     RunResult result;
+    if (options.stalled_reader_milliseconds > 0) {
+        const timespec stall{options.stalled_reader_milliseconds / 1000,
+                             (options.stalled_reader_milliseconds % 1000) * 1'000'000L};
+        nanosleep(&stall, nullptr);
+    }
     drain(output, error, options.slow_reader, result);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    result.cpu_seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     return result;
 }
 

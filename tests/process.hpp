@@ -11,10 +11,13 @@ enum class Sink {
     broken_pipe,  // a pipe whose reading end is closed before the child starts
     full_device,  // /dev/full
     closed,       // no open descriptor at all
+    // A socket of messages whose send buffer is too small for a large report: a write of
+    // it fails whole (EMSGSIZE), and what the child writes after that is read back.
+    small_messages,
 };
 
 // Whether the child's bytes on a stream sent to this sink are read back.
-constexpr bool captured(Sink sink) { return sink == Sink::pipe; }
+constexpr bool captured(Sink sink) { return sink == Sink::pipe || sink == Sink::small_messages; }
 
 // How the child inherits a signal.
 enum class Signal {
@@ -31,22 +34,36 @@ struct RunOptions {
     bool nonblocking = false;
     // Read the pipes in small pieces with pauses, so that a large report fills them.
     bool slow_reader = false;
+    // Read nothing for this long after the start, so that a large report waits on a full pipe.
+    int stalled_reader_milliseconds = 0;
+    // RLIMIT_NOFILE at 0 in the child, as a parent may set it before exec.
+    bool no_descriptors_allowed = false;
 };
 
 struct RunResult {
     std::string output;
     std::string error;
-    int exit_status = -1;  // -1 when the child ended by a signal
-    int signal = 0;        // the signal that ended it, or 0
+    int exit_status = -1;    // -1 when the child ended by a signal
+    int signal = 0;          // the signal that ended it, or 0
+    double cpu_seconds = 0;  // user and system time of the child
 };
 
 // Runs the program with exactly this argument vector (argv[0] included, possibly empty),
 // standard input from /dev/null. A wrapper command from SPANIMPORT_TEST_WRAPPER, such as
-// a memory checker, goes in front; the vector's first element is then not the child's argv[0].
+// a memory checker, goes in front; the vector's first element is then not the child's
+// argv[0]. A program of another architecture is started by the emulator the build names
+// (SPANIMPORT_TEST_EMULATOR, a user-mode qemu), which is given argv[0] by its -0 option.
 RunResult run_program(const std::string& program, const std::vector<std::string>& argv,
                       const RunOptions& options = {});
 
-// Whether run_program puts a wrapper in front of the program.
+// Whether run_program puts a wrapper in front of the program, which then sets argv[0].
 bool wrapped();
+
+// Whether the program runs under an emulator, which cannot start it with an empty vector.
+bool emulated();
+
+// Whether the program starts without opening a file: no wrapper, no emulator, and no
+// dynamic loader, so that it runs even where no descriptor may be opened.
+bool starts_without_opening_files();
 
 }  // namespace spanimport::testing_support

@@ -1,17 +1,43 @@
 #!/usr/bin/env bash
 # Loads the zsh or fish completion into the real shell and checks what it offers for a
-# table of command lines, the option list against the program's own usage listing.
-# Usage: shell_completion_test.sh zsh|fish COMPLETION_FILE PROGRAM
+# table of command lines, the option list and descriptions against the program's own usage
+# listing.
+# Usage: shell_completion_test.sh zsh|fish COMPLETION_FILE PROGRAM...
 set -u
 shell=$1
 completion=$(realpath "$2")
+program=("${@:3}")
 here=$(dirname "$(realpath "$0")")
 # shellcheck source=declared_options.sh
 source "$here/declared_options.sh"
-every_option=$(declared_options "$3" | sed 's/^/-/; p; s/^/-/' | sort | xargs)
-[[ -n $every_option ]] || { echo "FAIL no options in the usage listing of $3"; exit 1; }
-# 77 tells CTest that the test was skipped, not passed.
-command -v "$shell" >/dev/null || { echo "$shell is not installed: skipped"; exit 77; }
+every_option=$(declared_options "${program[@]}" | sed 's/^/-/; p; s/^/-/' | sort | xargs)
+[[ -n $every_option ]] || { echo "FAIL no options in the usage listing of ${program[*]}"; exit 1; }
+
+failures=0
+# Each option's description is its usage text, as the program lists it.
+joined=$(sed -e ':a' -e '/\\$/N; s/\\\n *//; ta' "$completion")
+while IFS=$'\t' read -r name usage; do
+    case $shell in
+        zsh) described=$(grep -F -- "{-$name,--$name}'=[$usage]" <<<"$joined") ;;
+        fish) described=$(grep -F -- " -o $name " <<<"$joined" | grep -F -- " -d '$usage'") ;;
+    esac
+    if [[ -n $described ]]; then
+        echo "ok   $shell describes -$name as the usage listing does"
+    else
+        echo "FAIL $shell does not describe -$name as '$usage'"
+        failures=$((failures + 1))
+    fi
+done < <(declared_usage "${program[@]}")
+
+# 77 tells CTest that the rest was skipped, not passed.
+skip() {
+    echo "$1: the completions in the shell are skipped"
+    exit $((failures > 0 ? 1 : 77))
+}
+command -v "$shell" >/dev/null || skip "$shell is not installed"
+if [[ $shell == zsh ]] && ! zsh -fc 'zmodload zsh/zpty && zpty probe true' 2>/dev/null; then
+    skip "zsh cannot open a pseudo-terminal here"
+fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -26,7 +52,6 @@ offered_by() {
     esac | sed 's/^-*file=//; s:/$::'
 }
 
-failures=0
 # check "WHAT IT CATCHES" "EXPECTED, sorted, space-separated" "COMMAND LINE"
 check() {
     local offered

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <deque>
 #include <string>
@@ -85,18 +87,18 @@ struct DeviceCase {
     int waits;
 };
 
-class WriteLinesOnADevice : public testing::TestWithParam<DeviceCase> {};
+class WriteAllOnADevice : public testing::TestWithParam<DeviceCase> {};
 
-TEST_P(WriteLinesOnADevice, WritesWhatItCanAndReportsTheFirstFailure) {
+TEST_P(WriteAllOnADevice, WritesAPrefixAndReportsTheFailure) {
     const auto& row = GetParam();
     ScriptedDevice device(row.script);
-    EXPECT_EQ(write_lines(device, row.text), row.error);
+    EXPECT_EQ(write_all(device, row.text), row.error);
     EXPECT_EQ(device.received(), row.received);
     EXPECT_EQ(device.waits(), row.waits);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, WriteLinesOnADevice,
+    Cases, WriteAllOnADevice,
     testing::Values(
         DeviceCase{"one_write_takes_all", {}, "a\nb\n", "a\nb\n", std::nullopt, 0},
         DeviceCase{"one_byte_short_writes_are_continued",
@@ -112,36 +114,32 @@ INSTANTIATE_TEST_SUITE_P(
                    "ab\ncd\n",
                    std::nullopt,
                    2},
-        DeviceCase{"after_a_failed_line_the_next_is_still_written",
+        DeviceCase{"a_failed_write_ends_the_writing",
                    {fail(ENOSPC)},
                    "a\nb\nc\n",
-                   "b\nc\n",
+                   "",
                    WriteError{ENOSPC},
                    0},
-        DeviceCase{"failure_mid_line_drops_only_the_rest_of_that_line",
-                   {take(1), fail(EIO)},
+        DeviceCase{"failure_mid_line_leaves_a_prefix_of_the_text",
+                   {take(3), fail(EIO)},
                    "ab\ncd\n",
-                   "acd\n",
+                   "ab\n",
                    WriteError{EIO},
                    0},
-        DeviceCase{"the_first_failure_is_the_one_reported",
-                   {fail(ENOSPC), fail(EBADF)},
-                   "a\nb\nc\n",
-                   "c\n",
-                   WriteError{ENOSPC},
+        DeviceCase{"failure_after_a_short_write_leaves_the_line_cut",
+                   {take(1), fail(EIO)},
+                   "ab\ncd\n",
+                   "a",
+                   WriteError{EIO},
                    0},
         DeviceCase{"a_failed_wait_is_a_write_error",
                    {would_block(EBADF)},
                    "a\nb\n",
-                   "b\n",
+                   "",
                    WriteError{EBADF},
                    1},
-        DeviceCase{"a_write_that_takes_nothing_is_an_error",
-                   {take(0)},
-                   "a\nb\n",
-                   "b\n",
-                   WriteError{EIO},
-                   0}),
+        DeviceCase{
+            "a_write_that_takes_nothing_is_an_error", {take(0)}, "a\nb\n", "", WriteError{EIO}, 0}),
     row_name);
 
 class FileDescriptor {
@@ -170,7 +168,7 @@ std::string read_all(int descriptor) {
     return bytes;
 }
 
-TEST(WriteLines, WritesEverythingThroughAPipeLargerThanItsBuffer) {
+TEST(WriteAll, WritesEverythingThroughAPipeLargerThanItsBuffer) {
     std::array<int, 2> ends{};
     ASSERT_EQ(pipe(ends.data()), 0);
     FileDescriptor reader(ends[0]);
@@ -178,42 +176,69 @@ TEST(WriteLines, WritesEverythingThroughAPipeLargerThanItsBuffer) {
     const std::string text(1 << 20, 'x');
     std::string received;
     std::thread drain([&] { received = read_all(reader.get()); });
-    EXPECT_FALSE(write_lines(writer.get(), text).has_value());
+    EXPECT_FALSE(write_all(writer.get(), text).has_value());
     writer.close();
     drain.join();
     EXPECT_EQ(received, text);
 }
 
-TEST(WriteLines, ReportsAFullDevice) {
+// poll refuses even one descriptor when RLIMIT_NOFILE is 0, as a parent may leave it.
+TEST(WriteAll, WaitsOnAFullPipeWhenNoDescriptorMayBeOpened) {
+    std::array<int, 2> ends{};
+    ASSERT_EQ(pipe(ends.data()), 0);
+    FileDescriptor reader(ends[0]);
+    FileDescriptor writer(ends[1]);
+    ASSERT_EQ(fcntl(writer.get(), F_SETFL, fcntl(writer.get(), F_GETFL) | O_NONBLOCK), 0);
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit none{0, limit.rlim_max};
+    const std::string text(1 << 20, 'x');
+    std::string received;
+    std::thread drain([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        received = read_all(reader.get());
+    });
+    const bool limited = setrlimit(RLIMIT_NOFILE, &none) == 0;
+    const auto error = write_all(writer.get(), text);
+    const bool restored = setrlimit(RLIMIT_NOFILE, &limit) == 0;
+    writer.close();
+    drain.join();
+    EXPECT_TRUE(limited && restored);
+    EXPECT_EQ(error, std::nullopt);
+    EXPECT_EQ(received.size(), text.size());
+}
+
+TEST(WriteAll, ReportsAFullDevice) {
     FileDescriptor full(open("/dev/full", O_WRONLY | O_CLOEXEC));
     ASSERT_GE(full.get(), 0);
-    const auto error = write_lines(full.get(), "a\nb\n");
+    const auto error = write_all(full.get(), "a\nb\n");
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->system_error, ENOSPC);
 }
 
-TEST(WriteLines, ReportsAClosedDescriptor) {
+TEST(WriteAll, ReportsAClosedDescriptor) {
     FileDescriptor closed(open("/dev/null", O_WRONLY | O_CLOEXEC));
     const int descriptor = closed.get();
     closed.close();
-    const auto error = write_lines(descriptor, "a\n");
+    const auto error = write_all(descriptor, "a\n");
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->system_error, EBADF);
 }
 
-using WriteLinesDeathTest = testing::Test;
+using WriteAllDeathTest = testing::Test;
 
 void write_into_pipe_without_reader_while_ignoring_the_signal() {
     static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
     std::array<int, 2> ends{};
     if (pipe(ends.data()) != 0) std::_Exit(3);
     ::close(ends[0]);
-    static_cast<void>(write_lines(ends[1], "lost\n"));
+    static_cast<void>(write_all(ends[1], "lost\n"));
     std::_Exit(4);
 }
 
-TEST(WriteLinesDeathTest, BrokenPipeEndsByTheSignalEvenWhenIgnored) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST(WriteAllDeathTest, BrokenPipeEndsByTheSignalEvenWhenIgnored) {
+    // Forks without exec, which a user-mode emulator could not follow.
+    GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(write_into_pipe_without_reader_while_ignoring_the_signal(),
                 testing::KilledBySignal(SIGPIPE), "");
 }

@@ -1,27 +1,22 @@
 #!/usr/bin/env bash
-# Builds the release program and its Debian package twice from the last commit, in two
-# folders of different names and at different times, with nothing set by the builder, and
-# fails unless both give the same bytes.
+# Builds the Debian package of the last commit twice with Debian's reprotest, the second
+# time with everything varied that reprotest can vary here: the environment, the build
+# path, the kernel's reported version, address-space randomisation, the number of CPUs,
+# the time (faketime), file ordering (disorderfs), the domain and host names, the home
+# folder, the locale, PATH, the time zone and the umask. Fails unless the .debs are the
+# same bytes.
+#
+# Left out: user_group, which switches to another account through sudo, neither of which
+# a build machine is given; the home and environment variations still change who the
+# build looks like to the tools. The builds skip the tests (nocheck), which write nothing
+# into the package; tools/check_package.sh builds with them.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-unset SOURCE_DATE_EPOCH
-for folder in first "second, further along"; do
-    git clone -q "$root" "$scratch/$folder"
-    (cd "$scratch/$folder" && cmake --workflow --preset release >/dev/null &&
-        cd build/release && cpack -G DEB >/dev/null)
-    sleep 2
-done
-status=0
-for file in spanimport spanimport_*.deb; do
-    first=$(cd "$scratch/first/build/release" && sha256sum $file)
-    second=$(cd "$scratch/second, further along/build/release" && sha256sum $file)
-    if [[ $first == "$second" ]]; then
-        echo "same bytes: $first"
-    else
-        echo "FAIL different bytes: $first / $second"
-        status=1
-    fi
-done
-exit "$status"
+git clone -q "$root" "$scratch/spanimport"
+cd "$scratch"
+reprotest --vary=+all,-user_group --min-cpus=2 \
+    -c "DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -us -uc -b" \
+    spanimport '../*.deb' >"$scratch/log" 2>&1 || { tail -40 "$scratch/log"; exit 1; }
+sed -n '/^Reproduction successful/,$p' "$scratch/log"

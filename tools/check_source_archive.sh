@@ -1,27 +1,27 @@
 #!/usr/bin/env bash
-# Makes the source archive as CPack does, checks that it holds exactly the files that git
-# tracks and is small, then unpacks it into an empty folder and builds and tests it there,
-# as a distribution would.
+# Makes the source archive of the last commit from two clones and checks that they are the
+# same bytes, that it holds exactly the files that git tracks and is small, then unpacks it
+# into an empty folder and builds and tests it there, as a distribution would.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-cmake --preset release >/dev/null
-cpack --config build/release/CPackSourceConfig.cmake -B "$scratch/archive" >/dev/null
-mapfile -t archives < <(find "$scratch/archive" -maxdepth 1 -type f)
-if [[ ${#archives[@]} -ne 1 || ${archives[0]} != *.tar.gz ]]; then
-    echo "FAIL expected one .tar.gz, found: ${archives[*]}"
-    exit 1
-fi
-archive=${archives[0]}
+for clone in first second; do
+    git clone -q "$root" "$scratch/$clone"
+    mkdir "$scratch/$clone-archive"
+    (umask 077 && "$scratch/$clone/tools/source_archive.sh" "$scratch/$clone-archive" >/dev/null)
+done
+archive=$(ls "$scratch"/first-archive/spanimport-*.tar.gz)
+name=$(basename "$archive")
+cmp "$archive" "$scratch/second-archive/$name" ||
+    { echo "FAIL two clones give different archives"; exit 1; }
 size=$(stat -c %s "$archive")
-echo "$(basename "$archive"): $size bytes"
+echo "$name: $size bytes, the same from two clones"
 ((size < 2 * 1024 * 1024)) || { echo "FAIL the archive is 2 MB or more"; exit 1; }
 
-top=$(basename "$archive" .tar.gz)
+top=${name%.tar.gz}
 if ! diff <(tar -tzf "$archive" | grep -v '/$' | sed "s:^$top/::" | sort) \
-    <(git ls-files | sort); then
+    <(git -C "$root" ls-files | sort); then
     echo "FAIL the archive's files (<) are not the tracked files (>)"
     exit 1
 fi

@@ -1,0 +1,44 @@
+# What is installed, and where: the program, its manual page, the completions for bash, zsh
+# and fish, and the documentation.
+
+# The project's changelog is debian/changelog, which Debian's tools read as it stands. Its
+# newest entry must be the version being built, and gives the manual page its date.
+file(STRINGS ${PROJECT_SOURCE_DIR}/debian/changelog changelog_entries
+    REGEX "^(${PROJECT_NAME} \\(| -- )")
+list(GET changelog_entries 0 newest_entry)
+if(NOT newest_entry MATCHES "^${PROJECT_NAME} \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "debian/changelog starts with '${newest_entry}', not version ${PROJECT_VERSION}")
+endif()
+list(GET changelog_entries 1 newest_signature)
+if(NOT newest_signature MATCHES ", ([0-9][0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+    message(FATAL_ERROR "debian/changelog: no date in '${newest_signature}'")
+endif()
+set(month_names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND month_names ${CMAKE_MATCH_2} month_index)
+math(EXPR month "${month_index} + 1")
+if(month LESS 10)
+    set(month "0${month}")
+endif()
+set(SPANIMPORT_RELEASE_DATE "${CMAKE_MATCH_3}-${month}-${CMAKE_MATCH_1}")
+
+configure_file(man/spanimport.1.in ${PROJECT_BINARY_DIR}/spanimport.1 @ONLY)
+
+install(TARGETS spanimport RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_BINARY_DIR}/spanimport.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES completion/spanimport.bash
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+    RENAME spanimport)
+# zsh looks in vendor-completions for what the distribution installs under /usr, and in
+# site-functions under any other prefix, /usr/local among them. Decided when installing,
+# since `cmake --install --prefix` may name another prefix than the configured one.
+install(CODE "
+    set(zsh_folder site-functions)
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+        set(zsh_folder vendor-completions)
+    endif()
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zsh/\${zsh_folder}\"
+        TYPE FILE FILES \"${PROJECT_SOURCE_DIR}/completion/_spanimport\")")
+install(FILES completion/spanimport.fish
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES debian/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -184,6 +184,9 @@ TEST(WriteAll, WritesEverythingThroughAPipeLargerThanItsBuffer) {
 
 // poll refuses even one descriptor when RLIMIT_NOFILE is 0, as a parent may leave it.
 TEST(WriteAll, WaitsOnAFullPipeWhenNoDescriptorMayBeOpened) {
+#ifdef SPANIMPORT_TEST_SANITIZED
+    GTEST_SKIP() << "the sanitizers' runtime needs descriptors to check a virtual call";
+#endif
     std::array<int, 2> ends{};
     ASSERT_EQ(pipe(ends.data()), 0);
     FileDescriptor reader(ends[0]);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the release program and the benchmarks, then prints the in-process benchmarks and
-# the whole-process comparison with /bin/true.
+# the whole-process comparison with /bin/true and the getopt peer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --workflow --preset release >/dev/null

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build by `cmake --install`, staged under DESTDIR in the build tree, for the
-# prefixes /usr and /usr/local; checks that each file lands where the shells and man look
-# for that prefix, and runs the installed program and completions.
+# prefixes /usr and /usr/local (the second with --strip); checks that each file lands where
+# the shells look for that prefix, and runs the installed program and completions.
 # Usage: install_test.sh BUILD_DIR
 set -u
 build=$(realpath "$1")
@@ -28,7 +28,9 @@ for prefix in /usr /usr/local; do
     stage=$build/install-test/$(basename "$prefix")
     rm -rf "$stage"
     mkdir -p "$stage"
-    DESTDIR=$stage cmake --install "$build" --prefix "$prefix" >"$stage.log" 2>&1 ||
+    strip=()
+    [[ $prefix == /usr/local ]] && strip=(--strip)
+    DESTDIR=$stage cmake --install "$build" --prefix "$prefix" "${strip[@]}" >"$stage.log" 2>&1 ||
         { cat "$stage.log"; exit 1; }
     installed=$stage$prefix
     zsh_folder=share/zsh/site-functions
@@ -45,6 +47,9 @@ for prefix in /usr /usr/local; do
     searched_by fish "$prefix/share/fish/vendor_completions.d" ||
         fail "fish does not search $prefix/share/fish/vendor_completions.d"
 
+    if ((${#strip[@]})) && readelf -SW "$installed/bin/spanimport" | grep -q '\.symtab'; then
+        fail "--strip left the symbols in $prefix/bin/spanimport"
+    fi
     output=$("$installed/bin/spanimport" -file sample.txt -columnStart 3 -columnEnd 7)
     [[ $output == $'sample.txt\n3\n7' ]] || fail "the installed program wrote '$output'"
     bash "$here/completion_test.sh" "$installed/share/bash-completion/completions/spanimport" \

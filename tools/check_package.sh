@@ -44,10 +44,14 @@ for file in usr/bin/spanimport usr/share/man/man1/spanimport.1.gz \
     usr/share/doc/spanimport/copyright usr/share/doc/spanimport/changelog.gz; do
     [[ -f $unpacked/$file ]] || { echo "FAIL $file is not in the package"; failures=1; }
 done
+if readelf -SW "$unpacked/usr/bin/spanimport" | grep -q '\.symtab'; then
+    echo "FAIL the packaged program is not stripped"
+    failures=1
+fi
 output=$("$unpacked/usr/bin/spanimport" -file sample.txt -columnStart 3 -columnEnd 7)
 [[ $output == $'sample.txt\n3\n7' ]] || { echo "FAIL the packaged program wrote '$output'"; failures=1; }
 ((failures == 0)) || exit 1
-echo "ok   fields, files and the packaged program"
+echo "ok   fields, files, and the packaged program, stripped"
 
 echo "== hardening-check of the packaged program"
 # --nocfprotection: the objects are built with -fcf-protection, but the linker keeps the

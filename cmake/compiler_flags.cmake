@@ -111,9 +111,9 @@ endif()
 # A static link also takes in the C++ runtime's verbose terminate handler, which prints the
 # type of an uncaught exception and, to name it, links the whole symbol demangler: 400
 # pointers that a static-pie relocates at every start, a twentieth of its instructions.
-# The program throws nothing it does not catch but std::bad_alloc, and its standard error
-# carries its own texts only; the handler is made plain std::abort, which the verbose one
-# ends in too.
+# The one exception the program can meet is std::bad_alloc, when memory runs out, and it
+# catches none; its standard error carries its own texts only. So the handler is plain
+# abort, which the verbose one ends in too.
 function(spanimport_link_position_independent target)
     target_link_options(${target} PRIVATE -${SPANIMPORT_PROGRAM_LINK})
     if(SPANIMPORT_PROGRAM_LINK STREQUAL "static-pie")

@@ -43,37 +43,59 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" && touch sample.txt spans.csv && mkdir data || exit 1
 
-# What the shell offers at the end of the line, one per line; an attached "-file=" prefix
-# and a directory's trailing slash are taken off, so that both shells compare alike.
+# The table: what each row catches, what the shell must offer (sorted, space-separated) and
+# the command line it completes.
+rows=(
+    "every option the program lists, after one hyphen" "$every_option" "spanimport -"
+    "two-hyphen forms" "--columnEnd --columnStart" "spanimport --col"
+    "one-hyphen prefix" "-file" "spanimport -f"
+    "file names after -file" "data sample.txt spans.csv" "spanimport -file "
+    "file names after --file, by prefix" "sample.txt spans.csv" "spanimport --file s"
+    "file names after an attached --file=" "spans.csv" "spanimport --file=sp"
+    "nothing after -columnStart" "" "spanimport -columnStart "
+    "options again after a value" "-columnEnd -columnStart" "spanimport -columnStart 3 -col"
+    "nothing after a plain argument" "" "spanimport extra -f"
+    "nothing after --" "" "spanimport -- -f"
+)
+lines=()
+for ((i = 2; i < ${#rows[@]}; i += 3)); do lines+=("${rows[i]}"); done
+
+# What the shell offers at the end of each line, one per line and "--end--" after each; an
+# attached "-file=" prefix and a directory's trailing slash are taken off, so that both
+# shells compare alike. zsh completes them all in one session, which starts slowly.
 offered_by() {
     case $shell in
-        zsh) zsh "$here/zsh_complete.zsh" "$(dirname "$completion")" "$1" ;;
-        fish) fish --no-config -c "source '$completion'; complete -C '$1'" | cut -f1 ;;
+        zsh) zsh "$here/zsh_complete.zsh" "$(dirname "$completion")" "$@" ;;
+        fish)
+            for line in "$@"; do
+                fish --no-config -c "source '$completion'; complete -C '$line'" | cut -f1
+                echo --end--
+            done
+            ;;
     esac | sed 's/^-*file=//; s:/$::'
 }
 
-# check "WHAT IT CATCHES" "EXPECTED, sorted, space-separated" "COMMAND LINE"
-check() {
-    local offered
-    offered=$(offered_by "$3" | sort -u | xargs)
-    if [[ $offered != "$2" ]]; then
-        echo "FAIL $shell $1: '$3' offered '$offered', expected '$2'"
+offered=()
+current=()
+while IFS= read -r match; do
+    if [[ $match == --end-- ]]; then
+        offered+=("$(printf '%s\n' "${current[@]}" | sed '/^$/d' | sort -u | xargs)")
+        current=()
+    else
+        current+=("$match")
+    fi
+done < <(offered_by "${lines[@]}")
+
+for ((i = 0; i < ${#rows[@]}; i += 3)); do
+    name=${rows[i]} expected=${rows[i + 1]} line=${rows[i + 2]}
+    got=${offered[i / 3]-(nothing: the shell stopped)}
+    if [[ $got != "$expected" ]]; then
+        echo "FAIL $shell $name: '$line' offered '$got', expected '$expected'"
         failures=$((failures + 1))
     else
-        echo "ok   $shell $1"
+        echo "ok   $shell $name"
     fi
-}
-
-check "every option the program lists, after one hyphen" "$every_option" "spanimport -"
-check "two-hyphen forms" "--columnEnd --columnStart" "spanimport --col"
-check "one-hyphen prefix" "-file" "spanimport -f"
-check "file names after -file" "data sample.txt spans.csv" "spanimport -file "
-check "file names after --file, by prefix" "sample.txt spans.csv" "spanimport --file s"
-check "file names after an attached --file=" "spans.csv" "spanimport --file=sp"
-check "nothing after -columnStart" "" "spanimport -columnStart "
-check "options again after a value" "-columnEnd -columnStart" "spanimport -columnStart 3 -col"
-check "nothing after a plain argument" "" "spanimport extra -f"
-check "nothing after --" "" "spanimport -- -f"
+done
 
 if ((failures > 0)); then
     echo "$failures $shell completion case(s) failed"

@@ -1,13 +1,12 @@
 #!/usr/bin/env zsh
-# Prints, one per line, what zsh's completion offers at the end of a command line, with the
-# completion functions of DIRECTORY loaded.
-# Usage: zsh_complete.zsh DIRECTORY 'COMMAND LINE'
-# A zsh in a pseudo-terminal types the line and TAB; a stand-in for compadd keeps the
-# matches that the completion functions add, in a file read back at the end.
+# Prints, for each command line in turn, what zsh's completion offers at its end, one per
+# line, then a line holding only "--end--"; the completion functions of DIRECTORY loaded.
+# Usage: zsh_complete.zsh DIRECTORY 'COMMAND LINE'...
+# One zsh in a pseudo-terminal types each line and TAB; a stand-in for compadd keeps the
+# matches that the completion functions add, in a file read back after each line.
 setopt err_exit
 zmodload zsh/zpty
 directory=${1:A}
-line=$2
 matches=$(mktemp)
 trap 'zpty -d completing 2>/dev/null; rm -f $matches' EXIT
 
@@ -24,9 +23,13 @@ zpty -w completing "zstyle ':completion:*' menu no; zstyle ':completion:*' list-
 # The marker is computed, so the echo of what is typed cannot match it.
 zpty -w completing "print ready\$((6*7))"
 zpty -r -m completing ignored '*ready42*'
-zpty -w -n completing "$line"$'\t'
-sleep 0.1
-zpty -w -n completing $'\C-u'
-zpty -w completing "print done\$((6*7))"
-zpty -r -m completing ignored '*done42*'
-sort -u $matches
+for line in "${@[2,-1]}"; do
+    : >$matches
+    zpty -w -n completing "$line"$'\t'
+    sleep 0.1
+    zpty -w -n completing $'\C-u'
+    zpty -w completing "print done\$((6*7))"
+    zpty -r -m completing ignored '*done42*'
+    sort -u $matches
+    print -r -- --end--
+done

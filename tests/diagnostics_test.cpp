@@ -72,6 +72,8 @@ TEST(UsageListing, QuotesTextDefaultsAndIndentsEveryUsageLine) {
 TEST(WriteErrorLine, StartsTheSystemsDescriptionInLowerCase) {
     EXPECT_EQ(write_error_line(ENOSPC), "write error: no space left on device\n");
     EXPECT_EQ(write_error_line(EBADF), "write error: bad file descriptor\n");
+    // The first capital letter of the alphabet is lowered too.
+    EXPECT_EQ(write_error_line(E2BIG), "write error: argument list too long\n");
 }
 
 }  // namespace

@@ -20,9 +20,6 @@ Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 std::string concatenate(std::initializer_list<std::string_view> pieces) {
     std::string text;
-    std::size_t size = 0;
-    for (const auto piece : pieces) size += piece.size();
-    text.reserve(size);
     for (const auto piece : pieces) text += piece;
     return text;
 }
@@ -79,7 +76,6 @@ std::string diagnostic_line(const ParseError& error) {
 
 std::string usage_listing(std::string_view invocation_name, std::span<const Option> options) {
     std::vector<const Option*> by_name;
-    by_name.reserve(options.size());
     for (const Option& option : options) by_name.push_back(&option);
     std::sort(by_name.begin(), by_name.end(),
               [](const Option* left, const Option* right) { return left->name < right->name; });

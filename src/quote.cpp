@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 
 #include "printable_table.hpp"
 
@@ -19,7 +20,7 @@ constexpr std::string_view hex_digits = "0123456789abcdef";
 
 struct DecodedCharacter {
     char32_t code_point;
-    std::size_t length;  // 0 when the bytes do not start a valid UTF-8 sequence
+    std::size_t length;  // of its encoding, in bytes
 };
 
 constexpr std::uint8_t byte_at(std::string_view bytes, std::size_t index) {
@@ -29,10 +30,11 @@ constexpr std::uint8_t byte_at(std::string_view bytes, std::size_t index) {
 constexpr bool is_continuation(std::uint8_t byte) { return (byte & 0xC0U) == 0x80U; }
 
 // Decodes one character at the start of bytes, rejecting what valid UTF-8 forbids:
-// overlong forms, surrogates and code points above U+10FFFF.
-DecodedCharacter decode_utf8(std::string_view bytes) {
+// overlong forms, surrogates and code points above U+10FFFF. None when the bytes do not
+// start a valid sequence.
+std::optional<DecodedCharacter> decode_utf8(std::string_view bytes) {
     const std::uint8_t lead = byte_at(bytes, 0);
-    if (lead < first_non_ascii) return {lead, 1};
+    if (lead < first_non_ascii) return DecodedCharacter{lead, 1};
 
     std::size_t length = 0;
     char32_t code_point = 0;
@@ -50,17 +52,17 @@ DecodedCharacter decode_utf8(std::string_view bytes) {
         code_point = lead & 0x07U;
         smallest = 0x10000;
     } else {
-        return {0, 0};
+        return std::nullopt;
     }
-    if (bytes.size() < length) return {0, 0};
+    if (bytes.size() < length) return std::nullopt;
     for (std::size_t i = 1; i < length; ++i) {
         const std::uint8_t byte = byte_at(bytes, i);
-        if (!is_continuation(byte)) return {0, 0};
+        if (!is_continuation(byte)) return std::nullopt;
         code_point = (code_point << 6U) | (byte & 0x3FU);
     }
     const bool surrogate = code_point >= 0xD800 && code_point <= 0xDFFF;
-    if (code_point < smallest || surrogate || code_point > 0x10FFFF) return {0, 0};
-    return {code_point, length};
+    if (code_point < smallest || surrogate || code_point > 0x10FFFF) return std::nullopt;
+    return DecodedCharacter{code_point, length};
 }
 
 // Printable ASCII that needs no backslash.
@@ -128,13 +130,13 @@ std::string quote(std::string_view bytes) {
             bytes.remove_prefix(static_cast<std::size_t>(plain - bytes.begin()));
             continue;
         }
-        const DecodedCharacter decoded = decode_utf8(bytes);
-        if (decoded.length == 0) {
+        const auto decoded = decode_utf8(bytes);
+        if (!decoded) {
             append_hex(out, "\\x", byte_at(bytes, 0), 2);
             bytes.remove_prefix(1);
         } else {
-            append_character(out, bytes.substr(0, decoded.length), decoded.code_point);
-            bytes.remove_prefix(decoded.length);
+            append_character(out, bytes.substr(0, decoded->length), decoded->code_point);
+            bytes.remove_prefix(decoded->length);
         }
     }
     out += '"';

@@ -13,10 +13,7 @@ namespace {
 // SIGPIPE reaches us as EPIPE only when it is ignored or blocked; restore its default
 // so that the process ends the way a pipeline expects.
 [[noreturn]] void end_by_broken_pipe() {
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    sigemptyset(&default_action.sa_mask);
-    sigaction(SIGPIPE, &default_action, nullptr);
+    static_cast<void>(std::signal(SIGPIPE, SIG_DFL));
     sigset_t broken_pipe{};
     sigemptyset(&broken_pipe);
     sigaddset(&broken_pipe, SIGPIPE);
@@ -54,9 +51,9 @@ class Descriptor final : public OutputDevice {
         fd_set writable;
         FD_ZERO(&writable);
         FD_SET(file_descriptor_, &writable);
+        // Linux leaves the set as it was when select fails, so a retry can reuse it.
         while (select(file_descriptor_ + 1, nullptr, &writable, nullptr, nullptr) < 0) {
             if (errno != EINTR) return WriteError{errno};
-            FD_SET(file_descriptor_, &writable);
         }
         return std::nullopt;
     }
@@ -77,7 +74,8 @@ std::optional<WriteError> write_all(OutputDevice& device, std::string_view text)
         // A write that makes no progress and names no error would otherwise loop forever.
         WriteError error = written != nullptr ? WriteError{EIO} : std::get<WriteError>(attempt);
         if (error.system_error == EINTR) continue;
-        if (error.system_error == EAGAIN || error.system_error == EWOULDBLOCK) {
+        static_assert(EAGAIN == EWOULDBLOCK, "one name for a full non-blocking descriptor");
+        if (error.system_error == EAGAIN) {
             const auto failed_wait = device.wait_until_writable();
             if (!failed_wait) continue;
             error = *failed_wait;

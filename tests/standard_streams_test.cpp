@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/resource.h>
+#include <sys/select.h>
 #include <unistd.h>
 
 #include <array>
@@ -182,33 +184,109 @@ TEST(WriteAll, WritesEverythingThroughAPipeLargerThanItsBuffer) {
     EXPECT_EQ(received, text);
 }
 
-// poll refuses even one descriptor when RLIMIT_NOFILE is 0, as a parent may leave it.
-TEST(WriteAll, WaitsOnAFullPipeWhenNoDescriptorMayBeOpened) {
+// Lowers RLIMIT_NOFILE to 0, as a parent may leave it, for as long as it lives.
+class NoDescriptorsAllowed {
+   public:
+    NoDescriptorsAllowed() {
+        if (getrlimit(RLIMIT_NOFILE, &saved_) != 0) return;
+        const rlimit none{0, saved_.rlim_max};
+        lowered_ = setrlimit(RLIMIT_NOFILE, &none) == 0;
+    }
+    NoDescriptorsAllowed(const NoDescriptorsAllowed&) = delete;
+    NoDescriptorsAllowed& operator=(const NoDescriptorsAllowed&) = delete;
+    ~NoDescriptorsAllowed() {
+        if (lowered_) setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+    bool lowered() const { return lowered_; }
+
+   private:
+    rlimit saved_{};
+    bool lowered_ = false;
+};
+
+void ignore_signal(int /*unused*/) {}
+
+struct WaitCase {
+    const char* name;
+    bool no_descriptors_allowed;  // poll then refuses, and the wait is made by select
+};
+
+class WaitOnAFullPipe : public testing::TestWithParam<WaitCase> {};
+
+// The reader reads nothing until it has interrupted the wait a few times with a signal
+// whose handler does not restart calls, as poll and select never are.
+TEST_P(WaitOnAFullPipe, GoesOnThroughInterruptionsUntilTheReaderReads) {
 #ifdef SPANIMPORT_TEST_SANITIZED
-    GTEST_SKIP() << "the sanitizers' runtime needs descriptors to check a virtual call";
+    if (GetParam().no_descriptors_allowed) {
+        GTEST_SKIP() << "the sanitizers' runtime needs descriptors to check a virtual call";
+    }
 #endif
     std::array<int, 2> ends{};
     ASSERT_EQ(pipe(ends.data()), 0);
     FileDescriptor reader(ends[0]);
     FileDescriptor writer(ends[1]);
     ASSERT_EQ(fcntl(writer.get(), F_SETFL, fcntl(writer.get(), F_GETFL) | O_NONBLOCK), 0);
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
-    const rlimit none{0, limit.rlim_max};
+    struct sigaction interrupting {};
+    interrupting.sa_handler = ignore_signal;
+    struct sigaction saved {};
+    ASSERT_EQ(sigaction(SIGUSR1, &interrupting, &saved), 0);
+
     const std::string text(1 << 20, 'x');
     std::string received;
+    const pthread_t writing_thread = pthread_self();
     std::thread drain([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (int i = 0; i < 5; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            pthread_kill(writing_thread, SIGUSR1);
+        }
         received = read_all(reader.get());
     });
-    const bool limited = setrlimit(RLIMIT_NOFILE, &none) == 0;
-    const auto error = write_all(writer.get(), text);
-    const bool restored = setrlimit(RLIMIT_NOFILE, &limit) == 0;
+    std::optional<WriteError> error;
+    bool lowered = true;
+    {
+        std::optional<NoDescriptorsAllowed> limit;
+        if (GetParam().no_descriptors_allowed) lowered = limit.emplace().lowered();
+        error = write_all(writer.get(), text);
+    }
     writer.close();
     drain.join();
-    EXPECT_TRUE(limited && restored);
+    sigaction(SIGUSR1, &saved, nullptr);
+    EXPECT_TRUE(lowered);
     EXPECT_EQ(error, std::nullopt);
     EXPECT_EQ(received.size(), text.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WaitOnAFullPipe,
+                         testing::Values(WaitCase{"by_poll", false},
+                                         WaitCase{"by_select_when_no_descriptor_may_be_opened",
+                                                  true}),
+                         row_name);
+
+// select cannot watch a descriptor from FD_SETSIZE on: the wait fails rather than write
+// past its set.
+TEST(WriteAll, DescriptorBeyondSelectsReachFailsTheWait) {
+#ifdef SPANIMPORT_TEST_SANITIZED
+    GTEST_SKIP() << "the sanitizers' runtime needs descriptors to check a virtual call";
+#endif
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max <= FD_SETSIZE) GTEST_SKIP() << "no descriptor can be numbered FD_SETSIZE";
+    const rlimit room{FD_SETSIZE + 1, limit.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &room), 0);
+    std::array<int, 2> ends{};
+    ASSERT_EQ(pipe(ends.data()), 0);
+    FileDescriptor reader(ends[0]);
+    FileDescriptor writer(dup2(ends[1], FD_SETSIZE));
+    ::close(ends[1]);
+    ASSERT_EQ(writer.get(), FD_SETSIZE);
+    ASSERT_EQ(fcntl(writer.get(), F_SETFL, fcntl(writer.get(), F_GETFL) | O_NONBLOCK), 0);
+    std::optional<WriteError> error;
+    {
+        const NoDescriptorsAllowed none;
+        error = write_all(writer.get(), std::string(1 << 20, 'x'));
+    }
+    setrlimit(RLIMIT_NOFILE, &limit);
+    EXPECT_EQ(error, WriteError{EINVAL});
 }
 
 TEST(WriteAll, ReportsAFullDevice) {

@@ -2,9 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/select.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -213,8 +214,9 @@ struct WaitCase {
 
 class WaitOnAFullPipe : public testing::TestWithParam<WaitCase> {};
 
-// The reader reads nothing until it has interrupted the wait a few times with a signal
-// whose handler does not restart calls, as poll and select never are.
+// A child writes into a full pipe while a timer interrupts its wait every few milliseconds,
+// with a handler that does not restart calls (poll and select never are); the parent reads
+// only after a while. A process of one thread, so that the signals reach the wait.
 TEST_P(WaitOnAFullPipe, GoesOnThroughInterruptionsUntilTheReaderReads) {
 #ifdef SPANIMPORT_TEST_SANITIZED
     if (GetParam().no_descriptors_allowed) {
@@ -226,33 +228,28 @@ TEST_P(WaitOnAFullPipe, GoesOnThroughInterruptionsUntilTheReaderReads) {
     FileDescriptor reader(ends[0]);
     FileDescriptor writer(ends[1]);
     ASSERT_EQ(fcntl(writer.get(), F_SETFL, fcntl(writer.get(), F_GETFL) | O_NONBLOCK), 0);
-    struct sigaction interrupting {};
-    interrupting.sa_handler = ignore_signal;
-    struct sigaction saved {};
-    ASSERT_EQ(sigaction(SIGUSR1, &interrupting, &saved), 0);
-
     const std::string text(1 << 20, 'x');
-    std::string received;
-    const pthread_t writing_thread = pthread_self();
-    std::thread drain([&] {
-        for (int i = 0; i < 5; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            pthread_kill(writing_thread, SIGUSR1);
-        }
-        received = read_all(reader.get());
-    });
-    std::optional<WriteError> error;
-    bool lowered = true;
-    {
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        reader.close();
+        struct sigaction interrupting {};
+        interrupting.sa_handler = ignore_signal;
+        sigaction(SIGALRM, &interrupting, nullptr);
+        const itimerval every_few_milliseconds{{0, 5'000}, {0, 5'000}};
+        setitimer(ITIMER_REAL, &every_few_milliseconds, nullptr);
         std::optional<NoDescriptorsAllowed> limit;
-        if (GetParam().no_descriptors_allowed) lowered = limit.emplace().lowered();
-        error = write_all(writer.get(), text);
+        if (GetParam().no_descriptors_allowed && !limit.emplace().lowered()) _exit(3);
+        _exit(write_all(writer.get(), text) ? 1 : 0);
     }
     writer.close();
-    drain.join();
-    sigaction(SIGUSR1, &saved, nullptr);
-    EXPECT_TRUE(lowered);
-    EXPECT_EQ(error, std::nullopt);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::string received = read_all(reader.get());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(received.size(), text.size());
 }
 

@@ -44,10 +44,11 @@ void append_entry(std::string& out, const Option& option) {
     out += '\n';
 }
 
+// Every reason is named here, so that a new one warns (-Wswitch) until it has its text.
 std::string_view reason_text(ConversionError reason) {
     switch (reason) {
-        case ConversionError::parse_error: return "parse error";
         case ConversionError::out_of_range: return "value out of range";
+        case ConversionError::parse_error: break;
     }
     return "parse error";
 }

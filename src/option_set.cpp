@@ -89,7 +89,7 @@ ParseOutcome OptionSet::parse(std::span<const char* const> arguments) {
         // A text value cannot fail; an integer one fails as its conversion does. Not
         // std::visit, which costs this loop four instructions an argument; the assertion
         // stops a new kind from compiling before it is stored here.
-        static_assert(std::variant_size_v<decltype(Option::target)> == 2, "store every kind");
+        static_assert(std::variant_size_v<decltype(Option::target)> == 2);
         if (auto* const* integer = std::get_if<std::int64_t*>(&option->target)) {
             const Int64Result converted = parse_int64(value);
             if (!converted.has_value()) return InvalidValue{value, name, converted.reason()};

@@ -74,7 +74,8 @@ std::optional<WriteError> write_all(OutputDevice& device, std::string_view text)
         // A write that makes no progress and names no error would otherwise loop forever.
         WriteError error = written != nullptr ? WriteError{EIO} : std::get<WriteError>(attempt);
         if (error.system_error == EINTR) continue;
-        static_assert(EAGAIN == EWOULDBLOCK, "one name for a full non-blocking descriptor");
+        // Linux has one name for a full non-blocking descriptor.
+        static_assert(EAGAIN == EWOULDBLOCK);
         if (error.system_error == EAGAIN) {
             const auto failed_wait = device.wait_until_writable();
             if (!failed_wait) continue;

@@ -185,6 +185,10 @@ class StreamFault : public testing::TestWithParam<StreamFaultCase> {};
 
 TEST_P(StreamFault, IsReportedOrEndsByTheSignal) {
     const auto& row = GetParam();
+    if (row.options.no_descriptors_allowed &&
+        !spanimport::testing_support::starts_without_opening_files()) {
+        GTEST_SKIP() << "the program opens files to start: a loader, wrapper or emulator";
+    }
     const RunResult result = run(row.arguments, row.options);
     EXPECT_EQ(result.exit_status, row.exit_status);
     EXPECT_EQ(result.signal, row.signal);
@@ -261,6 +265,22 @@ INSTANTIATE_TEST_SUITE_P(
                         "invalid value \"" + large_value() +
                             "\" for flag -columnStart: parse error\n" +
                             expected_usage_listing(name)},
+        // poll refuses even one descriptor when none may be open; the wait goes on by select.
+        StreamFaultCase{"nonblocking_output_with_no_descriptors_allowed_gets_the_whole_report",
+                        {"-file", large_value()},
+                        {.nonblocking = true, .slow_reader = true, .no_descriptors_allowed = true},
+                        success_status,
+                        0,
+                        large_value() + "\n0\n1\n",
+                        ""},
+        StreamFaultCase{"nonblocking_error_with_no_descriptors_allowed_gets_the_whole_diagnostic",
+                        {"-columnEnd", large_value()},
+                        {.nonblocking = true, .slow_reader = true, .no_descriptors_allowed = true},
+                        usage_status,
+                        0,
+                        "",
+                        "invalid value \"" + large_value() +
+                            "\" for flag -columnEnd: parse error\n" + expected_usage_listing(name)},
         StreamFaultCase{"nonblocking_full_output",
                         {},
                         {.output = Sink::full_device, .nonblocking = true},
@@ -292,26 +312,6 @@ INSTANTIATE_TEST_SUITE_P(
                         "",
                         ""}),
     row_name);
-
-// poll refuses even one descriptor when none may be open; the wait must not depend on it.
-TEST(NonBlockingStreams, AreWaitedOnWhenNoDescriptorMayBeOpened) {
-    if (!spanimport::testing_support::starts_without_opening_files()) {
-        GTEST_SKIP() << "the program opens files to start: a loader, wrapper or emulator";
-    }
-    const RunOptions options{
-        .nonblocking = true, .slow_reader = true, .no_descriptors_allowed = true};
-    const RunResult report = run({"-file", large_value()}, options);
-    EXPECT_EQ(report.exit_status, success_status);
-    EXPECT_EQ(report.output, large_value() + "\n0\n1\n");
-    EXPECT_EQ(report.error, "");
-
-    const RunResult diagnostic = run({"-columnEnd", large_value()}, options);
-    EXPECT_EQ(diagnostic.exit_status, usage_status);
-    EXPECT_EQ(diagnostic.output, "");
-    EXPECT_EQ(diagnostic.error, "invalid value \"" + large_value() +
-                                    "\" for flag -columnEnd: parse error\n" +
-                                    expected_usage_listing(name));
-}
 
 // A wait that spins would burn the whole stall; the same run with a prompt reader is the
 // baseline, so that a wrapper's or an emulator's own cost does not count.

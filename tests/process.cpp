@@ -128,8 +128,8 @@ bool starts_without_opening_files() { return static_program && !wrapped() && !em
 RunResult run_program(const std::string& program, const std::vector<std::string>& argv,
                       const RunOptions& options) {
     std::vector<std::string> words = wrapper_words();
-    if (emulated()) {
-        for (auto& word : words_of(emulator)) words.push_back(std::move(word));
+    if (std::vector<std::string> emulator_words = words_of(emulator); !emulator_words.empty()) {
+        for (auto& word : emulator_words) words.push_back(std::move(word));
         if (!argv.empty()) words.insert(words.end(), {"-0", argv.front()});
     }
     const bool has_launcher = !words.empty();

@@ -313,18 +313,16 @@ INSTANTIATE_TEST_SUITE_P(
                         ""}),
     row_name);
 
-// A wait that spins would burn the whole stall; the same run with a prompt reader is the
-// baseline, so that a wrapper's or an emulator's own cost does not count.
+// A wait that spins would burn the stall, or its share of a busy machine's processors; a
+// wait that sleeps uses next to nothing of it.
 TEST(NonBlockingStreams, WaitingForAStalledReaderCostsNoProcessorTime) {
     constexpr int stall_milliseconds = 500;
-    const std::vector<std::string> arguments{"-file", large_value()};
-    const RunResult prompt = run(arguments, {.nonblocking = true});
     const RunResult stalled =
-        run(arguments, {.nonblocking = true, .stalled_reader_milliseconds = stall_milliseconds});
+        run({"-file", large_value()},
+            {.nonblocking = true, .stalled_reader_milliseconds = stall_milliseconds});
     EXPECT_EQ(stalled.exit_status, success_status);
     EXPECT_EQ(stalled.output, large_value() + "\n0\n1\n");
-    EXPECT_LT(stalled.cpu_seconds - prompt.cpu_seconds, stall_milliseconds / 1000.0 / 5)
-        << "prompt: " << prompt.cpu_seconds << " s, stalled: " << stalled.cpu_seconds << " s";
+    EXPECT_LT(stalled.stalled_cpu_seconds, stall_milliseconds / 1000.0 / 10);
 }
 
 TEST(LargeInput, ValueOf128KibIsReportedWhole) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -87,6 +88,32 @@ ChildStream prepare(Sink sink, int target, bool nonblocking) {
         throw std::runtime_error("fcntl O_NONBLOCK");
     }
     return stream;
+}
+
+// Returns once the child has filled the pipe behind this end, or has ended, so that a stall
+// starts when the child has to wait for the reader and not while it is still starting up
+// (a memory checker or an emulator takes most of a second to do so).
+void wait_until_full(int parent_end, pid_t child) {
+    const int capacity = fcntl(parent_end, F_GETPIPE_SZ);
+    constexpr timespec pause{0, 1'000'000};
+    for (int held = 0; ioctl(parent_end, FIONREAD, &held) == 0 && held < capacity;) {
+        siginfo_t ended{};
+        if (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            ended.si_pid == child) {
+            return;
+        }
+        nanosleep(&pause, nullptr);
+    }
+}
+
+// The processor time the child has used so far, in seconds.
+double processor_seconds(pid_t child) {
+    clockid_t clock{};
+    timespec used{};
+    if (clock_getcpuclockid(child, &clock) != 0 || clock_gettime(clock, &used) != 0) {
+        throw std::runtime_error("the child's processor clock");
+    }
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
 }
 
 // Reads both pipes together, so that a child filling one cannot block on the other.
@@ -190,21 +217,19 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 
     RunResult result;
     if (options.stalled_reader_milliseconds > 0) {
+        wait_until_full(output.parent_end, child);
+        const double before = processor_seconds(child);
         const timespec stall{options.stalled_reader_milliseconds / 1000,
                              (options.stalled_reader_milliseconds % 1000) * 1'000'000L};
         nanosleep(&stall, nullptr);
+        result.stalled_cpu_seconds = processor_seconds(child) - before;
     }
     drain(output, error, options.slow_reader, result);
     int status = 0;
-    rusage usage{};
-    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-    const auto seconds = [](const timeval& time) {
-        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-    };
-    result.cpu_seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     return result;
 }
 

@@ -34,7 +34,8 @@ struct RunOptions {
     bool nonblocking = false;
     // Read the pipes in small pieces with pauses, so that a large report fills them.
     bool slow_reader = false;
-    // Read nothing for this long after the start, so that a large report waits on a full pipe.
+    // Once the child has filled the output pipe, read nothing for this long, so that a large
+    // report waits on it.
     int stalled_reader_milliseconds = 0;
     // RLIMIT_NOFILE at 0 in the child, as a parent may set it before exec.
     bool no_descriptors_allowed = false;
@@ -43,9 +44,10 @@ struct RunOptions {
 struct RunResult {
     std::string output;
     std::string error;
-    int exit_status = -1;    // -1 when the child ended by a signal
-    int signal = 0;          // the signal that ended it, or 0
-    double cpu_seconds = 0;  // user and system time of the child
+    int exit_status = -1;  // -1 when the child ended by a signal
+    int signal = 0;        // the signal that ended it, or 0
+    // The processor time the child used while the reader stalled.
+    double stalled_cpu_seconds = 0;
 };
 
 // Runs the program with exactly this argument vector (argv[0] included, possibly empty),

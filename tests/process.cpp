@@ -10,11 +10,13 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace spanimport::testing_support {
 namespace {
@@ -219,9 +221,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     if (options.stalled_reader_milliseconds > 0) {
         wait_until_full(output.parent_end, child);
         const double before = processor_seconds(child);
-        const timespec stall{options.stalled_reader_milliseconds / 1000,
-                             (options.stalled_reader_milliseconds % 1000) * 1'000'000L};
-        nanosleep(&stall, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(options.stalled_reader_milliseconds));
         result.stalled_cpu_seconds = processor_seconds(child) - before;
     }
     drain(output, error, options.slow_reader, result);

@@ -185,24 +185,25 @@ TEST(WriteAll, WritesEverythingThroughAPipeLargerThanItsBuffer) {
     EXPECT_EQ(received, text);
 }
 
-// Lowers RLIMIT_NOFILE to 0, as a parent may leave it, for as long as it lives.
-class NoDescriptorsAllowed {
+// Sets the soft RLIMIT_NOFILE, as a parent may leave it, for as long as it lives; the hard
+// limit stays.
+class DescriptorLimit {
    public:
-    NoDescriptorsAllowed() {
+    explicit DescriptorLimit(rlim_t soft) {
         if (getrlimit(RLIMIT_NOFILE, &saved_) != 0) return;
-        const rlimit none{0, saved_.rlim_max};
-        lowered_ = setrlimit(RLIMIT_NOFILE, &none) == 0;
+        const rlimit changed{soft, saved_.rlim_max};
+        set_ = setrlimit(RLIMIT_NOFILE, &changed) == 0;
     }
-    NoDescriptorsAllowed(const NoDescriptorsAllowed&) = delete;
-    NoDescriptorsAllowed& operator=(const NoDescriptorsAllowed&) = delete;
-    ~NoDescriptorsAllowed() {
-        if (lowered_) setrlimit(RLIMIT_NOFILE, &saved_);
+    DescriptorLimit(const DescriptorLimit&) = delete;
+    DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+    ~DescriptorLimit() {
+        if (set_) setrlimit(RLIMIT_NOFILE, &saved_);
     }
-    bool lowered() const { return lowered_; }
+    bool set() const { return set_; }
 
    private:
     rlimit saved_{};
-    bool lowered_ = false;
+    bool set_ = false;
 };
 
 void ignore_signal(int /*unused*/) {}
@@ -239,8 +240,8 @@ TEST_P(WaitOnAFullPipe, GoesOnThroughInterruptionsUntilTheReaderReads) {
         sigaction(SIGALRM, &interrupting, nullptr);
         const itimerval every_few_milliseconds{{0, 5'000}, {0, 5'000}};
         setitimer(ITIMER_REAL, &every_few_milliseconds, nullptr);
-        std::optional<NoDescriptorsAllowed> limit;
-        if (GetParam().no_descriptors_allowed && !limit.emplace().lowered()) _exit(3);
+        std::optional<DescriptorLimit> none;
+        if (GetParam().no_descriptors_allowed && !none.emplace(0).set()) _exit(3);
         _exit(write_all(writer.get(), text) ? 1 : 0);
     }
     writer.close();
@@ -268,8 +269,8 @@ TEST(WriteAll, DescriptorBeyondSelectsReachFailsTheWait) {
     rlimit limit{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
     if (limit.rlim_max <= FD_SETSIZE) GTEST_SKIP() << "no descriptor can be numbered FD_SETSIZE";
-    const rlimit room{FD_SETSIZE + 1, limit.rlim_max};
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &room), 0);
+    const DescriptorLimit room(FD_SETSIZE + 1);
+    ASSERT_TRUE(room.set());
     std::array<int, 2> ends{};
     ASSERT_EQ(pipe(ends.data()), 0);
     FileDescriptor reader(ends[0]);
@@ -279,10 +280,9 @@ TEST(WriteAll, DescriptorBeyondSelectsReachFailsTheWait) {
     ASSERT_EQ(fcntl(writer.get(), F_SETFL, fcntl(writer.get(), F_GETFL) | O_NONBLOCK), 0);
     std::optional<WriteError> error;
     {
-        const NoDescriptorsAllowed none;
+        const DescriptorLimit none(0);
         error = write_all(writer.get(), std::string(1 << 20, 'x'));
     }
-    setrlimit(RLIMIT_NOFILE, &limit);
     EXPECT_EQ(error, WriteError{EINVAL});
 }
 

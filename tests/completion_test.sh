@@ -3,17 +3,14 @@
 # Usage: completion_test.sh COMPLETION_FILE PROGRAM...
 set -u
 completion=$(realpath "$1")
-# shellcheck source=declared_options.sh
-source "$(dirname "$0")/declared_options.sh"
-every_option=$(declared_options "${@:2}" | sed 's/^/-/; p; s/^/-/' | sort | xargs)
+# shellcheck source=shell_test_support.sh
+source "$(dirname "$0")/shell_test_support.sh"
+every_option=$(option_forms "${@:2}")
 [[ -n $every_option ]] || { echo "FAIL no options in the usage listing of ${*:2}"; exit 1; }
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-cd "$scratch" && touch sample.txt spans.csv && mkdir data || exit 1
+enter_completion_folder
 # shellcheck source=/dev/null
 source "$completion" || exit 1
 
-failures=0
 # check "WHAT IT CATCHES" "EXPECTED, sorted, space-separated" WORD...
 # The last word is the one being completed.
 check() {
@@ -26,8 +23,7 @@ check() {
     local offered
     offered=$(printf '%s\n' "${COMPREPLY[@]}" | sort | xargs)
     if [[ $offered != "$expected" ]]; then
-        echo "FAIL $name: offered '$offered', expected '$expected'"
-        failures=$((failures + 1))
+        fail "$name: offered '$offered', expected '$expected'"
     else
         echo "ok   $name"
     fi

@@ -6,11 +6,8 @@
 set -u
 build=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
-failures=0
-fail() {
-    echo "FAIL $*"
-    failures=$((failures + 1))
-}
+# shellcheck source=shell_test_support.sh
+source "$here/shell_test_support.sh"
 
 # Whether a shell, as installed here, searches folder for completions by itself: zsh in
 # its built-in fpath, fish in its vendor folders given the XDG_DATA_DIRS that a desktop

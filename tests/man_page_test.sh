@@ -6,11 +6,8 @@
 set -u
 page=$1
 program=("${@:2}")
-failures=0
-fail() {
-    echo "FAIL $*"
-    failures=$((failures + 1))
-}
+# shellcheck source=shell_test_support.sh
+source "$(dirname "$0")/shell_test_support.sh"
 
 warnings=$(groff -man -ww -z "$page" 2>&1)
 [[ -z $warnings ]] || fail "groff -man -ww -z: $warnings"
@@ -29,8 +26,6 @@ for width in 60 80 100; do
     fi
 done
 
-# shellcheck source=declared_options.sh
-source "$(dirname "$0")/declared_options.sh"
 mapfile -t declared < <(declared_options "${program[@]}")
 ((${#declared[@]} > 0)) || fail "no options found in the usage listing of ${program[*]}"
 options_section=$(sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$page")

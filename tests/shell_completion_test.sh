@@ -8,12 +8,11 @@ shell=$1
 completion=$(realpath "$2")
 program=("${@:3}")
 here=$(dirname "$(realpath "$0")")
-# shellcheck source=declared_options.sh
-source "$here/declared_options.sh"
-every_option=$(declared_options "${program[@]}" | sed 's/^/-/; p; s/^/-/' | sort | xargs)
+# shellcheck source=shell_test_support.sh
+source "$here/shell_test_support.sh"
+every_option=$(option_forms "${program[@]}")
 [[ -n $every_option ]] || { echo "FAIL no options in the usage listing of ${program[*]}"; exit 1; }
 
-failures=0
 # Each option's description is its usage text, as the program lists it.
 joined=$(sed -e ':a' -e '/\\$/N; s/\\\n *//; ta' "$completion")
 while IFS=$'\t' read -r name usage; do
@@ -24,8 +23,7 @@ while IFS=$'\t' read -r name usage; do
     if [[ -n $described ]]; then
         echo "ok   $shell describes -$name as the usage listing does"
     else
-        echo "FAIL $shell does not describe -$name as '$usage'"
-        failures=$((failures + 1))
+        fail "$shell does not describe -$name as '$usage'"
     fi
 done < <(declared_usage "${program[@]}")
 
@@ -39,9 +37,7 @@ if [[ $shell == zsh ]] && ! zsh -fc 'zmodload zsh/zpty && zpty probe true' 2>/de
     skip "zsh cannot open a pseudo-terminal here"
 fi
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-cd "$scratch" && touch sample.txt spans.csv && mkdir data || exit 1
+enter_completion_folder
 
 # The table: what each row catches, what the shell must offer (sorted, space-separated) and
 # the command line it completes.
@@ -90,8 +86,7 @@ for ((i = 0; i < ${#rows[@]}; i += 3)); do
     name=${rows[i]} expected=${rows[i + 1]} line=${rows[i + 2]}
     got=${offered[i / 3]-(nothing: the shell stopped)}
     if [[ $got != "$expected" ]]; then
-        echo "FAIL $shell $name: '$line' offered '$got', expected '$expected'"
-        failures=$((failures + 1))
+        fail "$shell $name: '$line' offered '$got', expected '$expected'"
     else
         echo "ok   $shell $name"
     fi

@@ -1,0 +1,37 @@
+# shellcheck shell=bash
+# Sourced by the shell tests. Those that check the program are given the command that runs
+# it (the program, or an emulator and the program) as their last arguments.
+
+failures=0
+# fail MESSAGE... prints a failed check and counts it in failures.
+fail() {
+    echo "FAIL $*"
+    failures=$((failures + 1))
+}
+
+# declared_options PROGRAM... prints, one per line, the names of the options that the
+# program's own usage listing shows, without hyphens.
+declared_options() {
+    "$@" -h 2>&1 >/dev/null | sed -n 's/^  -\([^ ]*\) .*/\1/p'
+}
+
+# declared_usage PROGRAM... prints, one per line, each option's name, a tab and its usage
+# text as the usage listing shows it, without the default note.
+declared_usage() {
+    "$@" -h 2>&1 >/dev/null |
+        sed -n '/^  -/{s/^  -\([^ ]*\) .*/\1/;h;n;s/^    \t//;s/ (default .*)$//;H;x;s/\n/\t/;p;}'
+}
+
+# option_forms PROGRAM... prints both forms of every declared option, -name and --name,
+# sorted and on one line: what a completion offers after a lone hyphen.
+option_forms() {
+    declared_options "$@" | sed 's/^/-/; p; s/^/-/' | sort | xargs
+}
+
+# enter_completion_folder changes into a new folder, removed at exit, that holds what the
+# completion tables offer as file names: sample.txt, spans.csv and the folder data.
+enter_completion_folder() {
+    scratch=$(mktemp -d)
+    trap 'rm -rf "$scratch"' EXIT
+    cd "$scratch" && touch sample.txt spans.csv && mkdir data || exit 1
+}

@@ -8,12 +8,13 @@ function __spanimport_reading_options
     set -l words (commandline -opc)
     set -e words[1]
     while set -q words[1]
+        # Only "*" is a wildcard here: fish 4 reads "?" as itself, fish 3 as any character.
         switch $words[1]
-            case --
+            case - --
                 return 1
-            case '-?*=*'
+            case '-*=*'
                 set -e words[1]
-            case '-?*'
+            case '-*'
                 set -e words[1..2]
             case '*'
                 return 1

@@ -39,19 +39,29 @@ fi
 
 enter_completion_folder
 
+# Where a one-hyphen prefix matches an option, fish 4 offers its two-hyphen form too;
+# fish 3 and zsh offer the one-hyphen form only.
+file_by_one_hyphen="-file"
+columns_by_one_hyphen="-columnEnd -columnStart"
+if [[ $shell == fish ]] && (($(fish --no-config -c 'echo $version' | cut -d. -f1) >= 4)); then
+    file_by_one_hyphen="--file -file"
+    columns_by_one_hyphen="--columnEnd --columnStart -columnEnd -columnStart"
+fi
+
 # The table: what each row catches, what the shell must offer (sorted, space-separated) and
 # the command line it completes.
 rows=(
     "every option the program lists, after one hyphen" "$every_option" "spanimport -"
     "two-hyphen forms" "--columnEnd --columnStart" "spanimport --col"
-    "one-hyphen prefix" "-file" "spanimport -f"
+    "one-hyphen prefix" "$file_by_one_hyphen" "spanimport -f"
     "file names after -file" "data sample.txt spans.csv" "spanimport -file "
     "file names after --file, by prefix" "sample.txt spans.csv" "spanimport --file s"
     "file names after an attached --file=" "spans.csv" "spanimport --file=sp"
     "nothing after -columnStart" "" "spanimport -columnStart "
-    "options again after a value" "-columnEnd -columnStart" "spanimport -columnStart 3 -col"
+    "options again after a value" "$columns_by_one_hyphen" "spanimport -columnStart 3 -col"
     "nothing after a plain argument" "" "spanimport extra -f"
     "nothing after --" "" "spanimport -- -f"
+    "nothing after a lone -, a plain argument" "" "spanimport - -f"
 )
 lines=()
 for ((i = 2; i < ${#rows[@]}; i += 3)); do lines+=("${rows[i]}"); done

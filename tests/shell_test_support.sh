@@ -2,6 +2,9 @@
 # Sourced by the shell tests. Those that check the program are given the command that runs
 # it (the program, or an emulator and the program) as their last arguments.
 
+# Sorted lists are compared with the tables' own, in byte order.
+export LC_ALL=C
+
 failures=0
 # fail MESSAGE... prints a failed check and counts it in failures.
 fail() {

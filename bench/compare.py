@@ -1,13 +1,20 @@
 #!/usr/bin/env python3
-"""Whole-process figures of the release build of spanimport beside /bin/true and a peer.
+"""Whole-process figures of spanimport beside /bin/true and two getopt peers.
 
-Prints, as a Markdown table: user-space instructions (valgrind callgrind), median wall
-time over paired runs (the two programs alternately, so that a drift of the machine's
-speed touches both), peak resident memory, and the cost of a long argument vector. The
-peer is bench/getopt_peer.c, the same three options read by getopt_long_only, built with
-spanimport's flags and link. The runs are started by build/bench/bench/paired_runs, which
-bench/run.sh builds with the peer.
-Run from anywhere: python3 bench/compare.py [--program PATH] [--pairs N]
+Prints, as Markdown tables: user-space instructions (valgrind callgrind), median wall time
+over paired runs (the two programs alternately, so that a drift of the machine's speed
+touches both), peak resident memory, and the cost of a long argument vector. Two builds of
+spanimport are measured, each beside a build of the peer bench/getopt_peer.c (the same
+three options read by getopt_long_only) made the same way:
+- the release build (build/bench/spanimport) beside the peer with its flags and static-pie
+  link (build/bench/bench/getopt_peer);
+- the Debian package's program, as tools/check_package.sh leaves it in build/package,
+  beside the peer built with dpkg-buildflags and linked dynamically, as Debian builds C
+  programs (build/bench/bench/getopt_peer_debian).
+Every program is started with an empty environment, so that the figures are the code's and
+not the caller's; the cost of one environment variable is given beside them. The runs are
+started by build/bench/bench/paired_runs. `cmake --workflow --preset bench` builds all
+but the package. Run from anywhere: python3 bench/compare.py [--pairs N]
 
 With --budget it counts instructions only, which callgrind gives the same on every run,
 and fails when a goal is missed: the check that CI runs so that no change quietly loses
@@ -17,6 +24,7 @@ the start-up lead.
 import argparse
 import os
 import re
+import shutil
 import statistics
 import subprocess
 import sys
@@ -28,11 +36,20 @@ LONG_VECTOR_SIZES = (10_000, 50_000, 100_000)
 # another CPU selects (SSE2 rather than AVX2) still meet them.
 INSTRUCTION_RATIO_GOAL = 0.5
 PEER_RATIO_GOAL = 1.0  # below it, not at it
+# The package's program shares the C library, as Debian's peer does, and carries the C++
+# runtime inside it; the aim is the peer's cost, the limit half as much again.
+PACKAGE_PEER_RATIO_GOAL = 1.5
 WALL_RATIO_GOAL = 0.9
 INSTRUCTIONS_PER_ELEMENT_GOAL = 100
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PAIRED_RUNS = os.path.join(ROOT, "build/bench/bench/paired_runs")
+PROGRAM = os.path.join(ROOT, "build/bench/spanimport")
 PEER = os.path.join(ROOT, "build/bench/bench/getopt_peer")
+PACKAGE_PROGRAM = os.path.join(ROOT, "build/package/spanimport")
+DEBIAN_PEER = os.path.join(ROOT, "build/bench/bench/getopt_peer_debian")
+# The environment of every measured run: none. ONE_VARIABLE measures what a variable adds.
+EMPTY_ENVIRONMENT = {}
+ONE_VARIABLE = {"SPANIMPORT_BENCH_VARIABLE": "x" * 16}
 
 
 def long_vector(elements):
@@ -42,12 +59,17 @@ def long_vector(elements):
     return arguments
 
 
-def instructions(command):
-    """User-space instructions of one run, counted by callgrind: the same on every run."""
+def instructions(command, environment=None):
+    """User-space instructions of one run, counted by callgrind: the same on every run with
+    the same environment, which is empty unless given."""
+    if not os.path.exists(command[0]):
+        sys.exit(f"{command[0]} does not exist: see `python3 bench/compare.py --help`")
+    valgrind = shutil.which("valgrind") or sys.exit("valgrind is not installed")
     with tempfile.TemporaryDirectory() as scratch:
         result = subprocess.run(
-            ["valgrind", "--tool=callgrind", f"--callgrind-out-file={scratch}/out"] + command,
-            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=False)
+            [valgrind, "--tool=callgrind", f"--callgrind-out-file={scratch}/out"] + command,
+            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=False,
+            env=EMPTY_ENVIRONMENT if environment is None else environment)
     found = re.search(r"Collected : (\d+)", result.stderr)
     if not found:
         sys.exit(f"callgrind gave no count for {command[0]}:\n{result.stderr}")
@@ -60,7 +82,8 @@ def paired(command_a, command_b, pairs):
     Returns the medians of A's and B's wall times, the median of A/B pair by pair, and
     each one's largest peak resident memory."""
     output = subprocess.run([PAIRED_RUNS, str(pairs + 5), "--"] + command_a + ["--"] + command_b,
-                            stdout=subprocess.PIPE, text=True, check=True).stdout
+                            stdout=subprocess.PIPE, text=True, check=True,
+                            env=EMPTY_ENVIRONMENT).stdout
     runs = {"A": [], "B": []}
     for line in output.splitlines():
         label, nanoseconds, kilobytes = line.split()
@@ -77,7 +100,8 @@ def paired(command_a, command_b, pairs):
 
 def median_wall(command, runs):
     output = subprocess.run([PAIRED_RUNS, str(runs + 1), "--"] + command,
-                            stdout=subprocess.PIPE, text=True, check=True).stdout
+                            stdout=subprocess.PIPE, text=True, check=True,
+                            env=EMPTY_ENVIRONMENT).stdout
     return statistics.median(int(line.split()[1]) / 1e9 for line in output.splitlines()[1:])
 
 
@@ -85,82 +109,99 @@ def verdict(holds):
     return "yes" if holds else "**no**"
 
 
-def instruction_figures(program, baseline, peer, sizes):
-    """The callgrind counts of the typical run of the three programs and of the program with
-    each long vector, the ratios of the typical counts, and the cost per element of the
-    longest."""
-    program_ir = instructions([program] + TYPICAL)
-    baseline_ir = instructions([baseline] + TYPICAL)
-    peer_ir = instructions([peer] + TYPICAL)
-    long_ir = {n: instructions([program] + long_vector(n)) for n in sizes}
+def instruction_figures(options, sizes):
+    """The callgrind counts of the typical run of every program, and of the release program
+    with each long vector and with one environment variable; the ratios of the typical
+    counts, and the cost per element of the longest vector."""
+    figures = {name: instructions([getattr(options, name)] + TYPICAL)
+               for name in ("program", "baseline", "peer", "package", "debian_peer")}
+    figures["long"] = {n: instructions([options.program] + long_vector(n)) for n in sizes}
+    figures["variable"] = (instructions([options.program] + TYPICAL, ONE_VARIABLE)
+                           - figures["program"])
+    figures["ratio"] = figures["program"] / figures["baseline"]
+    figures["peer_ratio"] = figures["program"] / figures["peer"]
+    figures["package_ratio"] = figures["package"] / figures["debian_peer"]
     largest = sizes[-1]
-    return {
-        "program": program_ir,
-        "baseline": baseline_ir,
-        "peer": peer_ir,
-        "long": long_ir,
-        "ratio": program_ir / baseline_ir,
-        "peer_ratio": program_ir / peer_ir,
-        "per_element": (long_ir[largest] - program_ir) / largest,
-    }
+    figures["per_element"] = (figures["long"][largest] - figures["program"]) / largest
+    return figures
 
 
-def budget(program, baseline, peer):
+def budget(options):
     """Fails unless the deterministic instruction counts meet their goals."""
     largest = LONG_VECTOR_SIZES[-1]
-    figures = instruction_figures(program, baseline, peer, (largest,))
-    print(f"instructions: {figures['program']:,} against {figures['baseline']:,} for {baseline}, "
-          f"ratio {figures['ratio']:.3f} (goal at most {INSTRUCTION_RATIO_GOAL})")
-    print(f"instructions: {figures['program']:,} against {figures['peer']:,} for the getopt "
-          f"peer, ratio {figures['peer_ratio']:.3f} (goal below {PEER_RATIO_GOAL})")
-    print(f"instructions per element at {largest:,} elements: {figures['per_element']:.1f} "
+    figures = instruction_figures(options, (largest,))
+    print("instructions, each program started with an empty environment "
+          f"(one variable adds {figures['variable']:,} to spanimport's):")
+    print(f"  release build: {figures['program']:,} against {figures['baseline']:,} for "
+          f"{options.baseline}, ratio {figures['ratio']:.3f} (goal at most {INSTRUCTION_RATIO_GOAL})")
+    print(f"  release build: {figures['program']:,} against {figures['peer']:,} for the static "
+          f"getopt peer, ratio {figures['peer_ratio']:.3f} (goal below {PEER_RATIO_GOAL})")
+    print(f"  package's program: {figures['package']:,} against {figures['debian_peer']:,} for "
+          f"the getopt peer as Debian builds it, ratio {figures['package_ratio']:.3f} "
+          f"(goal at most {PACKAGE_PEER_RATIO_GOAL})")
+    print(f"  per element at {largest:,} elements: {figures['per_element']:.1f} "
           f"(goal at most {INSTRUCTIONS_PER_ELEMENT_GOAL})")
     if (figures["ratio"] > INSTRUCTION_RATIO_GOAL
             or figures["peer_ratio"] >= PEER_RATIO_GOAL
+            or figures["package_ratio"] > PACKAGE_PEER_RATIO_GOAL
             or figures["per_element"] > INSTRUCTIONS_PER_ELEMENT_GOAL):
         sys.exit("the start-up budget is exceeded")
     print("the start-up budget is met")
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", default=os.path.join(ROOT, "build/release/spanimport"))
+    parser = argparse.ArgumentParser(
+        description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--program", default=PROGRAM)
     parser.add_argument("--baseline", default="/bin/true")
     parser.add_argument("--peer", default=PEER)
+    parser.add_argument("--package", default=PACKAGE_PROGRAM)
+    parser.add_argument("--debian-peer", default=DEBIAN_PEER)
     parser.add_argument("--pairs", type=int, default=200)
     parser.add_argument("--budget", action="store_true",
                         help="check the instruction counts against the goals, and nothing else")
     options = parser.parse_args()
-    program, baseline, peer = options.program, options.baseline, options.peer
     if options.budget:
-        budget(program, baseline, peer)
+        budget(options)
         return
 
-    figures = instruction_figures(program, baseline, peer, LONG_VECTOR_SIZES)
-    program_ir, baseline_ir, long_ir = figures["program"], figures["baseline"], figures["long"]
-    ir_ratio, per_element = figures["ratio"], figures["per_element"]
-    timing = paired([program] + TYPICAL, [baseline] + TYPICAL, options.pairs)
-    long_wall = {n: median_wall([program] + long_vector(n), 21) for n in LONG_VECTOR_SIZES}
+    figures = instruction_figures(options, LONG_VECTOR_SIZES)
+    program_ir, long_ir = figures["program"], figures["long"]
+    per_element = figures["per_element"]
+    typical = {name: [getattr(options, name)] + TYPICAL
+               for name in ("program", "baseline", "package", "debian_peer")}
+    timing = paired(typical["program"], typical["baseline"], options.pairs)
+    package_timing = paired(typical["package"], typical["debian_peer"], options.pairs)
+    long_wall = {n: median_wall([options.program] + long_vector(n), 21) for n in LONG_VECTOR_SIZES}
     largest = LONG_VECTOR_SIZES[-1]
 
     print(f"Machine: {os.uname().machine}, {os.cpu_count()} CPUs, kernel {os.uname().release}")
-    print(f"Arguments: {' '.join(TYPICAL)}; {options.pairs} paired runs\n")
-    print("| figure | spanimport | /bin/true | ratio | goal | met |")
+    print(f"Arguments: {' '.join(TYPICAL)}; {options.pairs} paired runs; empty environment, "
+          f"one variable adds {figures['variable']:,} instructions\n")
+    print("| figure | spanimport | beside | ratio | goal | met |")
     print("|---|---:|---:|---:|---|---|")
-    print(f"| user-space instructions | {program_ir:,} | {baseline_ir:,} | {ir_ratio:.2f} "
-          f"| at most {INSTRUCTION_RATIO_GOAL} | {verdict(ir_ratio <= INSTRUCTION_RATIO_GOAL)} |")
-    peer_ratio = figures["peer_ratio"]
-    print(f"| user-space instructions, beside the getopt peer | {program_ir:,} "
-          f"| {figures['peer']:,} (peer) | {peer_ratio:.3f} | below {PEER_RATIO_GOAL} "
-          f"| {verdict(peer_ratio < PEER_RATIO_GOAL)} |")
-    print(f"| median wall time | {timing['a_wall'] * 1e6:.0f} µs | {timing['b_wall'] * 1e6:.0f} µs "
-          f"| {timing['ratio']:.2f} | at most {WALL_RATIO_GOAL} "
-          f"| {verdict(timing['ratio'] <= WALL_RATIO_GOAL)} |")
-    print(f"| peak resident memory | {timing['a_rss']} KiB | {timing['b_rss']} KiB "
-          f"| {timing['a_rss'] / timing['b_rss']:.2f} | at most 1.0 "
-          f"| {verdict(timing['a_rss'] <= timing['b_rss'])} |")
-    print(f"| instructions per element, {largest:,} elements | {per_element:.1f} | | "
-          f"| at most {INSTRUCTIONS_PER_ELEMENT_GOAL} "
+    rows = [
+        ("release build: user-space instructions", program_ir, f"{figures['baseline']:,} (/bin/true)",
+         figures["ratio"], f"at most {INSTRUCTION_RATIO_GOAL}", figures["ratio"] <= INSTRUCTION_RATIO_GOAL),
+        ("release build: user-space instructions", program_ir, f"{figures['peer']:,} (static peer)",
+         figures["peer_ratio"], f"below {PEER_RATIO_GOAL}", figures["peer_ratio"] < PEER_RATIO_GOAL),
+        ("package's program: user-space instructions", figures["package"],
+         f"{figures['debian_peer']:,} (Debian-built peer)", figures["package_ratio"],
+         f"at most {PACKAGE_PEER_RATIO_GOAL}", figures["package_ratio"] <= PACKAGE_PEER_RATIO_GOAL),
+    ]
+    for label, value, beside, ratio, goal, met in rows:
+        print(f"| {label} | {value:,} | {beside} | {ratio:.3f} | {goal} | {verdict(met)} |")
+    print(f"| release build: median wall time | {timing['a_wall'] * 1e6:.0f} µs "
+          f"| {timing['b_wall'] * 1e6:.0f} µs (/bin/true) | {timing['ratio']:.2f} "
+          f"| at most {WALL_RATIO_GOAL} | {verdict(timing['ratio'] <= WALL_RATIO_GOAL)} |")
+    print(f"| package's program: median wall time | {package_timing['a_wall'] * 1e6:.0f} µs "
+          f"| {package_timing['b_wall'] * 1e6:.0f} µs (Debian-built peer) "
+          f"| {package_timing['ratio']:.2f} | | |")
+    print(f"| release build: peak resident memory | {timing['a_rss']} KiB "
+          f"| {timing['b_rss']} KiB (/bin/true) | {timing['a_rss'] / timing['b_rss']:.2f} "
+          f"| at most 1.0 | {verdict(timing['a_rss'] <= timing['b_rss'])} |")
+    print(f"| release build: instructions per element, {largest:,} elements | {per_element:.1f} "
+          f"| | | at most {INSTRUCTIONS_PER_ELEMENT_GOAL} "
           f"| {verdict(per_element <= INSTRUCTIONS_PER_ELEMENT_GOAL)} |")
     print("\n| elements | instructions | per element over the typical run | median wall time "
           "| wall per element |")

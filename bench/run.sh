@@ -3,8 +3,6 @@
 # the whole-process comparison with /bin/true and the getopt peer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake --workflow --preset release >/dev/null
-cmake --preset bench >/dev/null
-cmake --build --preset bench >/dev/null
+cmake --workflow --preset bench >/dev/null
 build/bench/bench/parse_benchmark
 python3 bench/compare.py "$@"

@@ -43,9 +43,10 @@ function(spanimport_harden_link family flag)
         return()
     endif()
     string(MAKE_C_IDENTIFIER "spanimport_links${flag}" accepted)
-    # A linker that does not know a -z keyword only warns that it ignores it.
-    set(CMAKE_REQUIRED_LINK_OPTIONS LINKER:--fatal-warnings)
-    check_linker_flag(CXX "${flag}" ${accepted})
+    # A linker that does not apply a -z keyword only warns that it ignores it, so the check
+    # links with warnings fatal. They go in the flags checked: check_linker_flag sets
+    # CMAKE_REQUIRED_LINK_OPTIONS itself, to those flags alone.
+    check_linker_flag(CXX "LINKER:--fatal-warnings;${flag}" ${accepted})
     if(${accepted})
         target_link_options(spanimport_build_flags INTERFACE ${flag})
     endif()
@@ -74,8 +75,15 @@ endif()
 spanimport_harden_link("-z,?relro" LINKER:-z,relro)
 spanimport_harden_link("-z,?(now|lazy)" LINKER:-z,now)
 # DT_RELR packs the relative relocations, which a position-independent program applies at
-# every start: a third fewer instructions for a static-pie's self-relocation.
+# every start: a third fewer instructions for a static-pie's self-relocation. Whether the
+# program has it is what this check finds, as tests/program_link_test.sh confirms.
 spanimport_harden_link("pack-relative-relocs" LINKER:-z,pack-relative-relocs)
+if(spanimport_chosen_link_flags MATCHES "pack-relative-relocs"
+   OR spanimport_linksLINKER__z_pack_relative_relocs)
+    set(SPANIMPORT_PACKED_RELOCATIONS ON)
+else()
+    set(SPANIMPORT_PACKED_RELOCATIONS OFF)
+endif()
 
 # Build paths stay out of the objects, so that the same commit builds to the same bytes
 # wherever it is checked out.
@@ -83,41 +91,51 @@ target_compile_options(spanimport_build_flags INTERFACE
     -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
     -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
 
-# The program's link: static-pie where asked for and where the C library ships its start
-# file (rcrt1.o), which Debian does for amd64, arm64 and i386 only; a dynamic pie elsewhere.
-# Both keep address-space randomisation, which a static link without pie would lose.
-if(SPANIMPORT_STATIC_LINK)
-    set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
-    check_cxx_source_compiles("
+# The program's link, by SPANIMPORT_LINK; every form is position independent, so that the
+# program itself gets address-space randomisation, which a static link without pie loses.
+#   static-pie      no dynamic loader and nothing shared: the fastest start. Where the C
+#                   library ships no start file for it (rcrt1.o), static-runtime instead.
+#   static-runtime  the C library shared, the C++ runtime (libstdc++, libgcc) linked in: the
+#                   loader maps one library, not three, and relocates no C++ runtime.
+#   dynamic         everything shared, as the sanitizers and valgrind want it.
+# The checks link a program that uses the C++ runtime, as spanimport does.
+set(spanimport_link_probe "
 #include <string>
-int main(int argc, char** argv) { return static_cast<int>(std::string(argv[argc - 1]).size()); }"
-        spanimport_links_static_pie)
-    unset(CMAKE_REQUIRED_LINK_OPTIONS)
+int main(int argc, char** argv) { return static_cast<int>(std::string(argv[argc - 1]).size()); }")
+set(spanimport_runtime_link -static-libstdc++ -static-libgcc)
+if(SPANIMPORT_LINK STREQUAL "static-pie")
+    set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
+    check_cxx_source_compiles("${spanimport_link_probe}" spanimport_links_static_pie)
+    if(NOT spanimport_links_static_pie)
+        set(SPANIMPORT_LINK static-runtime)
+    endif()
 endif()
-if(SPANIMPORT_STATIC_LINK AND spanimport_links_static_pie)
-    set(SPANIMPORT_PROGRAM_LINK static-pie)
-    message(STATUS "spanimport is linked as a static-pie")
-elseif(SPANIMPORT_STATIC_LINK)
-    set(SPANIMPORT_PROGRAM_LINK pie)
-    message(STATUS "spanimport is linked as a dynamic pie: this C library has no static-pie")
+if(SPANIMPORT_LINK STREQUAL "static-runtime")
+    set(CMAKE_REQUIRED_LINK_OPTIONS -pie ${spanimport_runtime_link})
+    check_cxx_source_compiles("${spanimport_link_probe}" spanimport_links_static_runtime)
+    if(NOT spanimport_links_static_runtime)
+        set(SPANIMPORT_LINK dynamic)
+    endif()
+endif()
+unset(CMAKE_REQUIRED_LINK_OPTIONS)
+if(SPANIMPORT_LINK STREQUAL "static-pie")
+    set(spanimport_program_link_options -static-pie)
+elseif(SPANIMPORT_LINK STREQUAL "static-runtime")
+    set(spanimport_program_link_options -pie ${spanimport_runtime_link})
+elseif(SPANIMPORT_LINK STREQUAL "dynamic")
+    set(spanimport_program_link_options -pie)
 else()
-    set(SPANIMPORT_PROGRAM_LINK pie)
-    message(STATUS "spanimport is linked as a dynamic pie, as SPANIMPORT_STATIC_LINK is off")
+    message(FATAL_ERROR "SPANIMPORT_LINK is static-pie, static-runtime or dynamic, not '${SPANIMPORT_LINK}'")
 endif()
+if(SPANIMPORT_PACKED_RELOCATIONS)
+    set(relr "with")
+else()
+    set(relr "without")
+endif()
+message(STATUS "spanimport is linked as ${SPANIMPORT_LINK}, ${relr} packed relative relocations (DT_RELR)")
 
 # Set here rather than by CMake's own PIE support, whose -pie would come last and undo
 # -static-pie.
-#
-# A static link also takes in the C++ runtime's verbose terminate handler, which prints the
-# type of an uncaught exception and, to name it, links the whole symbol demangler: 400
-# pointers that a static-pie relocates at every start, a twentieth of its instructions.
-# The one exception the program can meet is std::bad_alloc, when memory runs out, and it
-# catches none; its standard error carries its own texts only. So the handler is plain
-# abort, which the verbose one ends in too.
 function(spanimport_link_position_independent target)
-    target_link_options(${target} PRIVATE -${SPANIMPORT_PROGRAM_LINK})
-    if(SPANIMPORT_PROGRAM_LINK STREQUAL "static-pie")
-        target_link_options(${target} PRIVATE
-            LINKER:--defsym=_ZN9__gnu_cxx27__verbose_terminate_handlerEv=abort)
-    endif()
+    target_link_options(${target} PRIVATE ${spanimport_program_link_options})
 endfunction()

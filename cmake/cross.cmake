@@ -1,23 +1,31 @@
 # Cross-compiles for another Debian architecture with Debian's own cross compiler,
-# g++-TRIPLET, and runs the tests under user-mode qemu. The one parameter is the GNU
-# triplet, as the cross presets set it: cmake -DSPANIMPORT_CROSS_TRIPLET=aarch64-linux-gnu.
-# The architecture's GoogleTest comes from multiarch (libgtest-dev:ARCH).
-if(NOT SPANIMPORT_CROSS_TRIPLET)
-    message(FATAL_ERROR "cross.cmake needs SPANIMPORT_CROSS_TRIPLET, such as aarch64-linux-gnu")
+# g++-TRIPLET, and runs the tests under user-mode qemu. The one parameter is the Debian
+# architecture, as the cross presets set it: cmake -DSPANIMPORT_CROSS_ARCH=arm64. Debian's
+# dpkg-architecture gives its GNU triplet and multiarch folder; the architecture's
+# GoogleTest comes from multiarch (libgtest-dev:ARCH).
+if(NOT SPANIMPORT_CROSS_ARCH)
+    message(FATAL_ERROR "cross.cmake needs SPANIMPORT_CROSS_ARCH, a Debian architecture such as arm64")
 endif()
-# The checks that CMake compiles read this file again, and need the triplet too.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SPANIMPORT_CROSS_TRIPLET)
+# The checks that CMake compiles read this file again, and need the architecture too.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SPANIMPORT_CROSS_ARCH)
 
-string(REGEX MATCH "^[^-]+" processor "${SPANIMPORT_CROSS_TRIPLET}")
+function(spanimport_debian_architecture variable result)
+    execute_process(COMMAND dpkg-architecture -a${SPANIMPORT_CROSS_ARCH} -q${variable}
+        OUTPUT_VARIABLE value OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET
+        RESULT_VARIABLE failed)
+    if(failed OR NOT value)
+        message(FATAL_ERROR "dpkg-architecture knows no architecture ${SPANIMPORT_CROSS_ARCH}")
+    endif()
+    set(${result} ${value} PARENT_SCOPE)
+endfunction()
+spanimport_debian_architecture(DEB_HOST_GNU_TYPE triplet)
+spanimport_debian_architecture(DEB_HOST_GNU_CPU processor)
+spanimport_debian_architecture(DEB_HOST_MULTIARCH multiarch)
+
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${processor})
-set(CMAKE_CXX_COMPILER ${SPANIMPORT_CROSS_TRIPLET}-g++)
-
-# Debian's multiarch folder is named by the triplet, except on 32-bit x86.
-set(CMAKE_LIBRARY_ARCHITECTURE ${SPANIMPORT_CROSS_TRIPLET})
-if(processor STREQUAL "i686")
-    set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
-endif()
+set(CMAKE_CXX_COMPILER ${triplet}-g++)
+set(CMAKE_LIBRARY_ARCHITECTURE ${multiarch})
 
 # qemu names a few processors its own way. -L makes it take the architecture's dynamic
 # loader and libraries from the cross compiler's folder. Not on 32-bit x86: there a child
@@ -30,11 +38,16 @@ foreach(pair IN LISTS qemu_names)
         set(qemu ${CMAKE_MATCH_1})
     endif()
 endforeach()
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${qemu}-static)
+# Debian 12 has the static qemu in qemu-user-static; Debian 13's qemu-user is static itself.
+find_program(spanimport_qemu NAMES qemu-${qemu}-static qemu-${qemu} NO_CMAKE_FIND_ROOT_PATH)
+if(NOT spanimport_qemu)
+    message(FATAL_ERROR "no qemu-${qemu}-static or qemu-${qemu}: install the cross packages of ${SPANIMPORT_CROSS_ARCH}")
+endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR ${spanimport_qemu})
 if(NOT processor STREQUAL "i686")
-    list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -L /usr/${SPANIMPORT_CROSS_TRIPLET})
+    list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -L /usr/${triplet})
 endif()
 
 # Programs from this machine; headers, libraries and packages of the target only.
-set(CMAKE_FIND_ROOT_PATH /usr/${SPANIMPORT_CROSS_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH /usr/${triplet})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

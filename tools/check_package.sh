@@ -1,60 +1,88 @@
 #!/usr/bin/env bash
-# Builds the Debian source and binary packages from a clone of the last commit with
-# dpkg-buildpackage, as a distribution does (its flags, the tests run by dh_auto_test),
-# once with umask 022 and once with 002; the two must give the same .deb. lintian
-# --pedantic then checks the .changes (the source and the binary packages), and Debian's
-# hardening-check the packaged program.
+# Builds the Debian source and binary packages as a distribution's build machine does, and
+# checks them. The build starts from the source archive of the last commit
+# (tools/source_archive.sh), unpacked in an empty folder, and runs dpkg-buildpackage (its
+# flags, the test suite in dh_auto_test) as an unprivileged user whose home does not exist,
+# with no writable temporary folder outside the build tree and no pseudo-terminals (an
+# empty /dev/pts in a mount namespace of its own): the tests that need a pseudo-terminal
+# skip, every other test must pass. Then lintian --pedantic checks the .changes (the source
+# and binary packages), and the package's fields and files and Debian's hardening-check its
+# program, which is left in build/package/spanimport for the start-up budget.
+# tools/check_reproducible.sh builds the package again, varied.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+chmod 755 "$scratch"
 version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
 architecture=$(dpkg-architecture -qDEB_HOST_ARCH)
 
-for mask in 022 002; do
-    mkdir "$scratch/$mask"
-    git clone -q "$root" "$scratch/$mask/spanimport"
-    echo "== dpkg-buildpackage -us -uc, umask $mask"
-    (umask "$mask" && cd "$scratch/$mask/spanimport" && dpkg-buildpackage -us -uc \
-        >"$scratch/$mask/build.log" 2>&1) || { tail -50 "$scratch/$mask/build.log"; exit 1; }
-done
-package=spanimport_${version}_$architecture.deb
-if ! cmp "$scratch/022/$package" "$scratch/002/$package"; then
-    echo "FAIL the umask changes the package"
+archive=$("$root/tools/source_archive.sh" "$scratch")
+mkdir "$scratch/build"
+tar -xzf "$archive" -C "$scratch/build"
+chown -R nobody:nogroup "$scratch/build"
+source_folder=$scratch/build/$(basename "$archive" .tar.gz)
+echo "== dpkg-buildpackage -us -uc, from $(basename "$archive"), as nobody"
+if ! unshare --mount sh -c '
+    mount -t tmpfs -o ro none /dev/pts
+    cd "$1"
+    exec setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        env -i PATH=/usr/bin:/bin HOME=/nonexistent TMPDIR=/nonexistent/tmp \
+        dpkg-buildpackage -us -uc' build "$source_folder" >"$scratch/build.log" 2>&1; then
+    tail -60 "$scratch/build.log"
+    echo "FAIL dpkg-buildpackage; the whole log: $root/build/package/build.log"
+    mkdir -p "$root/build/package" && cp "$scratch/build.log" "$root/build/package/"
     exit 1
 fi
-echo "same bytes with umask 022 and 002: $(sha256sum <"$scratch/022/$package")"
+sed -n '/tests passed, /p; /tests skipped/,/^$/p' "$scratch/build.log"
 
 echo "== lintian --pedantic spanimport_${version}_$architecture.changes"
-lintian --pedantic --fail-on error,warning "$scratch/022/spanimport_${version}_$architecture.changes"
+lintian --pedantic --fail-on error,warning "$scratch/build/spanimport_${version}_$architecture.changes"
 
 echo "== the package's fields and files"
-deb=$scratch/022/$package
+deb=$scratch/build/spanimport_${version}_$architecture.deb
 unpacked=$scratch/unpacked
 dpkg-deb -x "$deb" "$unpacked"
 failures=0
+fail() {
+    echo "FAIL $*"
+    failures=1
+}
 for field in Package=spanimport Version="$version" Section=utils Architecture="$architecture"; do
     value=$(dpkg-deb -f "$deb" "${field%%=*}")
-    [[ $value == "${field#*=}" ]] || { echo "FAIL ${field%%=*} is '$value'"; failures=1; }
+    [[ $value == "${field#*=}" ]] || fail "${field%%=*} is '$value'"
 done
-dpkg-deb -f "$deb" Depends | grep -q 'libc6' || { echo "FAIL no dependency on libc6"; failures=1; }
+# The C library is shared and the C++ runtime linked in (debian/rules).
+depends=$(dpkg-deb -f "$deb" Depends)
+[[ $depends =~ ^libc6( |,|$) && $depends != *libstdc++* && $depends != *libgcc* ]] ||
+    fail "Depends is '$depends', not libc6 alone"
 for file in usr/bin/spanimport usr/share/man/man1/spanimport.1.gz \
     usr/share/bash-completion/completions/spanimport usr/share/zsh/vendor-completions/_spanimport \
     usr/share/fish/vendor_completions.d/spanimport.fish usr/share/doc/spanimport/README.md.gz \
     usr/share/doc/spanimport/copyright usr/share/doc/spanimport/changelog.gz; do
-    [[ -f $unpacked/$file ]] || { echo "FAIL $file is not in the package"; failures=1; }
+    [[ -f $unpacked/$file ]] || fail "$file is not in the package"
 done
-if readelf -SW "$unpacked/usr/bin/spanimport" | grep -q '\.symtab'; then
-    echo "FAIL the packaged program is not stripped"
+program=$unpacked/usr/bin/spanimport
+readelf -SW "$program" | grep -q '\.symtab' && fail "the packaged program is not stripped"
+output=$("$program" -file sample.txt -columnStart 3 -columnEnd 7)
+[[ $output == $'sample.txt\n3\n7' ]] || fail "the packaged program wrote '$output'"
+bash "$root/tests/program_link_test.sh" static-runtime \
+    "$(readelf -dW "$program" | grep -q '(RELR)' && echo ON || echo OFF)" "$program" ||
     failures=1
-fi
-output=$("$unpacked/usr/bin/spanimport" -file sample.txt -columnStart 3 -columnEnd 7)
-[[ $output == $'sample.txt\n3\n7' ]] || { echo "FAIL the packaged program wrote '$output'"; failures=1; }
 ((failures == 0)) || exit 1
-echo "ok   fields, files, and the packaged program, stripped"
+echo "ok   fields, files, and the packaged program, stripped and linked as debian/rules says"
 
 echo "== hardening-check of the packaged program"
-# --nocfprotection: the objects are built with -fcf-protection, but the linker keeps the
-# control-flow mark only when every object carries it, and Debian 12's C start files
-# (Scrt1.o, crti.o, crtn.o) do not.
-hardening-check --nocfprotection "$unpacked/usr/bin/spanimport"
+# Control-flow protection is asked for by -fcf-protection (x86) and -mbranch-protection
+# (arm64), but the linker marks the program only when every object it links carries the
+# mark, and the C start files and the C++ runtime's static archive here do not. Each
+# version of hardening-check names that check its own way; the others must all pass.
+options=()
+for option in --nocfprotection --nobranchprotection; do
+    hardening-check --help 2>&1 | grep -q -- "$option" && options+=("$option")
+done
+hardening-check "${options[@]}" "$program"
+
+mkdir -p "$root/build/package"
+cp "$program" "$root/build/package/spanimport"
+echo "the packaged program is in build/package/spanimport"

@@ -134,6 +134,29 @@ else()
 endif()
 message(STATUS "spanimport is linked as ${SPANIMPORT_LINK}, ${relr} packed relative relocations (DT_RELR)")
 
+# A C++ runtime linked in brings its verbose terminate handler, which prints the type of an
+# uncaught exception and, to name it, links the whole symbol demangler: 400 pointers to
+# relocate at every start, which would cost the static-pie its lead over a C program. The
+# one exception the program can meet is std::bad_alloc, when memory runs out, and it
+# catches none; its standard error carries its own texts only. So the handler is plain
+# abort, which the verbose one ends in too. The handler is named by its mangled name, so
+# configure fails if this runtime does not define that name, rather than the link quietly
+# keeping the handler.
+set(spanimport_terminate_handler _ZN9__gnu_cxx27__verbose_terminate_handlerEv)
+if(SPANIMPORT_LINK MATCHES "^static-")
+    set(CMAKE_REQUIRED_LINK_OPTIONS ${spanimport_program_link_options})
+    check_cxx_source_compiles("
+extern \"C\" void ${spanimport_terminate_handler}();
+int main() { ${spanimport_terminate_handler}(); }" spanimport_runtime_has_terminate_handler)
+    unset(CMAKE_REQUIRED_LINK_OPTIONS)
+    if(NOT spanimport_runtime_has_terminate_handler)
+        message(FATAL_ERROR "The C++ runtime defines no ${spanimport_terminate_handler}, which "
+            "cmake/compiler_flags.cmake replaces by abort: find its new name there")
+    endif()
+    list(APPEND spanimport_program_link_options
+        LINKER:--defsym=${spanimport_terminate_handler}=abort)
+endif()
+
 # Set here rather than by CMake's own PIE support, whose -pie would come last and undo
 # -static-pie.
 function(spanimport_link_position_independent target)

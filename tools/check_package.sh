@@ -3,7 +3,7 @@
 # checks them. The build starts from the source archive of the last commit
 # (tools/source_archive.sh), unpacked in an empty folder, and runs dpkg-buildpackage (its
 # flags, the test suite in dh_auto_test) as an unprivileged user whose home does not exist,
-# with no writable temporary folder outside the build tree and no pseudo-terminals (an
+# with no temporary folder but one beside the source folder and no pseudo-terminals (an
 # empty /dev/pts in a mount namespace of its own): the tests that need a pseudo-terminal
 # skip, every other test must pass. Then lintian --pedantic checks the .changes (the source
 # and binary packages), and the package's fields and files and Debian's hardening-check its
@@ -17,8 +17,9 @@ chmod 755 "$scratch"
 version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
 architecture=$(dpkg-architecture -qDEB_HOST_ARCH)
 
+rm -rf "$root/build/package"
 archive=$("$root/tools/source_archive.sh" "$scratch")
-mkdir "$scratch/build"
+mkdir "$scratch/build" "$scratch/build/tmp"
 tar -xzf "$archive" -C "$scratch/build"
 chown -R nobody:nogroup "$scratch/build"
 source_folder=$scratch/build/$(basename "$archive" .tar.gz)
@@ -27,14 +28,15 @@ if ! unshare --mount sh -c '
     mount -t tmpfs -o ro none /dev/pts
     cd "$1"
     exec setpriv --reuid=nobody --regid=nogroup --clear-groups \
-        env -i PATH=/usr/bin:/bin HOME=/nonexistent TMPDIR=/nonexistent/tmp \
-        dpkg-buildpackage -us -uc' build "$source_folder" >"$scratch/build.log" 2>&1; then
+        env -i PATH=/usr/bin:/bin HOME=/nonexistent TMPDIR="$2" \
+        dpkg-buildpackage -us -uc' build "$source_folder" "$scratch/build/tmp" \
+    >"$scratch/build.log" 2>&1; then
     tail -60 "$scratch/build.log"
     echo "FAIL dpkg-buildpackage; the whole log: $root/build/package/build.log"
     mkdir -p "$root/build/package" && cp "$scratch/build.log" "$root/build/package/"
     exit 1
 fi
-sed -n '/tests passed, /p; /tests skipped/,/^$/p' "$scratch/build.log"
+sed -n '/tests passed, /p; /did not run:/,/^$/p' "$scratch/build.log"
 
 echo "== lintian --pedantic spanimport_${version}_$architecture.changes"
 lintian --pedantic --fail-on error,warning "$scratch/build/spanimport_${version}_$architecture.changes"
@@ -77,9 +79,10 @@ echo "== hardening-check of the packaged program"
 # (arm64), but the linker marks the program only when every object it links carries the
 # mark, and the C start files and the C++ runtime's static archive here do not. Each
 # version of hardening-check names that check its own way; the others must all pass.
+help=$(hardening-check --help 2>&1 || true)
 options=()
 for option in --nocfprotection --nobranchprotection; do
-    hardening-check --help 2>&1 | grep -q -- "$option" && options+=("$option")
+    grep -q -- "$option" <<<"$help" && options+=("$option")
 done
 hardening-check "${options[@]}" "$program"
 

@@ -18,7 +18,8 @@ namespace {
 
 long long now_nanoseconds() {
     timespec time{};
-    clock_gettime(CLOCK_MONOTONIC, &time);
+    // Cannot fail: the clock is always there and the pointer valid.
+    static_cast<void>(clock_gettime(CLOCK_MONOTONIC, &time));
     return static_cast<long long>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 

@@ -179,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(is_line_of_utf8_without_controls(quoted), "quoted text is UTF-8 without controls");
     const auto read_back = unquote(quoted);
     require(read_back.has_value(), "quoted text is well formed");
-    require(*read_back == input, "unquoting gives the input back");
+    require(read_back == input, "unquoting gives the input back");
     require(printable_characters_stand(input), "printable characters stand as they are");
 
     // Random bytes seldom spell a four-byte character, and the lookup's faults sit at the

@@ -7,7 +7,7 @@
 namespace spanimport {
 
 // Why a text is not a signed 64-bit integer.
-enum class ConversionError { parse_error, out_of_range };
+enum class ConversionError : std::uint8_t { parse_error, out_of_range };
 
 // Either the converted value or the reason there is none, with named accessors where a
 // std::variant would need std::get by type: what std::expected gives from C++23 on.

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace spanimport::testing_support {
 
 // Where the child's standard output or standard error goes.
-enum class Sink {
+enum class Sink : std::uint8_t {
     pipe,         // captured
     broken_pipe,  // a pipe whose reading end is closed before the child starts
     full_device,  // /dev/full
@@ -20,7 +21,7 @@ enum class Sink {
 constexpr bool captured(Sink sink) { return sink == Sink::pipe || sink == Sink::small_messages; }
 
 // How the child inherits a signal.
-enum class Signal {
+enum class Signal : std::uint8_t {
     default_action,
     ignored,  // as some service managers leave SIGPIPE
     blocked,

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <thread>
@@ -27,7 +28,7 @@ using testing_support::row_name;
 
 // One scripted answer of a device to a write.
 struct Step {
-    enum class Kind { take, fail, would_block } kind;
+    enum class Kind : std::uint8_t { take, fail, would_block } kind;
     std::size_t bytes = 0;  // what a take takes at most
     int system_error = 0;   // why a write fails, or why the wait after would_block fails
 };
@@ -235,7 +236,7 @@ TEST_P(WaitOnAFullPipe, GoesOnThroughInterruptionsUntilTheReaderReads) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         reader.close();
-        struct sigaction interrupting {};
+        struct sigaction interrupting = {};
         interrupting.sa_handler = ignore_signal;
         sigaction(SIGALRM, &interrupting, nullptr);
         const itimerval every_few_milliseconds{{0, 5'000}, {0, 5'000}};
@@ -289,18 +290,14 @@ TEST(WriteAll, DescriptorBeyondSelectsReachFailsTheWait) {
 TEST(WriteAll, ReportsAFullDevice) {
     FileDescriptor full(open("/dev/full", O_WRONLY | O_CLOEXEC));
     ASSERT_GE(full.get(), 0);
-    const auto error = write_all(full.get(), "a\nb\n");
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->system_error, ENOSPC);
+    EXPECT_EQ(write_all(full.get(), "a\nb\n"), WriteError{ENOSPC});
 }
 
 TEST(WriteAll, ReportsAClosedDescriptor) {
     FileDescriptor closed(open("/dev/null", O_WRONLY | O_CLOEXEC));
     const int descriptor = closed.get();
     closed.close();
-    const auto error = write_all(descriptor, "a\n");
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->system_error, EBADF);
+    EXPECT_EQ(write_all(descriptor, "a\n"), WriteError{EBADF});
 }
 
 using WriteAllDeathTest = testing::Test;

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Makes a clean Debian root of SUITE (trixie, testing, ...) in FOLDER with Debian's
+# mmdebstrap, from the package registry that this machine's apt sources name for its own
+# release, and installs there what building and testing this project need: debian/control's
+# Build-Depends (apt-get build-dep) and the lists of tools/packages.sh named by LIST...
+# (checks, or cross:ARCH,ARCH). A clone of the last commit goes to FOLDER/src.
+# Usage: tools/make_root.sh SUITE FOLDER [LIST...]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+suite=$1 folder=$2
+shift 2
+codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+uri=$(apt-get indextargets --format '$(RELEASE) $(REPO_URI)' 'Identifier: Packages' |
+    awk -v codename="$codename" '$1 == codename { print $2; exit }')
+[[ -n $uri ]] || { echo "no package registry for $codename in the apt sources" >&2; exit 1; }
+
+architectures=()
+for list in "$@"; do
+    [[ $list == cross:* ]] && IFS=, read -ra architectures <<<"${list#cross:}"
+done
+# A Release file may be past its Valid-Until where a registry serves a release that is
+# still in the making (testing); the roots are made for one run of the checks and thrown
+# away. The lock timeout lets apt wait for another apt to finish.
+rm -rf "$folder"
+mmdebstrap --variant=apt --include=mount,ca-certificates \
+    --aptopt='Acquire::Check-Valid-Until "false"' \
+    --architectures="$(dpkg --print-architecture)$(printf ',%s' "${architectures[@]}")" \
+    "$suite" "$folder" "$uri"
+git clone -q "$root" "$folder/src"
+lists=("$@")
+"$root/tools/in_root.sh" "$folder" env LISTS="${lists[*]}" bash -euc '
+    export DEBIAN_FRONTEND=noninteractive
+    apt=(apt-get -q -y -o Acquire::Check-Valid-Until=false -o DPkg::Lock::Timeout=600)
+    "${apt[@]}" update
+    cd /src
+    "${apt[@]}" build-dep ./
+    packages=()
+    for list in $LISTS; do
+        case $list in
+            checks) read -ra more <<<"$(tools/packages.sh checks)" ;;
+            cross:*) read -ra more <<<"$(tools/packages.sh cross ${list//[:,]/ })" ;;
+        esac
+        packages+=("${more[@]}")
+    done
+    ((${#packages[@]} == 0)) || "${apt[@]}" install --no-install-recommends "${packages[@]}"'

@@ -38,7 +38,10 @@ lists=("$@")
     for list in $LISTS; do
         case $list in
             checks) read -ra more <<<"$(tools/packages.sh checks)" ;;
-            cross:*) read -ra more <<<"$(tools/packages.sh cross ${list//[:,]/ })" ;;
+            cross:*)
+                architectures=${list#cross:}
+                read -ra more <<<"$(tools/packages.sh cross ${architectures//,/ })"
+                ;;
         esac
         packages+=("${more[@]}")
     done

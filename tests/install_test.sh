@@ -11,14 +11,33 @@ source "$here/shell_test_support.sh"
 
 # Whether a shell, as installed here, searches folder for completions by itself: zsh in
 # its built-in fpath, fish in its vendor folders given the XDG_DATA_DIRS that a desktop
-# session sets, bash-completion in the data folders it reads.
+# session sets.
 searched_by() {
     local shell=$1 folder=$2
-    command -v "$shell" >/dev/null || return 0
+    if ! command -v "$shell" >/dev/null; then
+        missing "$shell" "where it searches"
+        return 0
+    fi
     case $shell in
         zsh) zsh -fc 'print -l $fpath' ;;
         fish) XDG_DATA_DIRS=/usr/local/share:/usr/share fish -c 'string join \n $fish_complete_path' ;;
     esac | grep -qx "$folder"
+}
+
+# Whether bash-completion loads the program's completion from the data folder data (where
+# the install put PREFIX/share), as it does from the folders of XDG_DATA_DIRS, which are
+# /usr/local/share and /usr/share unless set. Its loader is _comp_load from version 2.12
+# on, __load_completion before.
+loaded_by_bash_completion() {
+    local loader=/usr/share/bash-completion/bash_completion
+    if [[ ! -f $loader ]]; then
+        missing bash-completion "whether it loads the completion"
+        return 0
+    fi
+    XDG_DATA_DIRS=$1 BASH_COMPLETION_USER_DIR=/nonexistent bash --norc -c '
+        source "$1"
+        if declare -F _comp_load >/dev/null; then _comp_load spanimport; else __load_completion spanimport; fi
+        complete -p spanimport' loaded "$loader" >/dev/null 2>&1
 }
 
 for prefix in /usr /usr/local; do
@@ -43,6 +62,8 @@ for prefix in /usr /usr/local; do
     searched_by zsh "$prefix/$zsh_folder" || fail "zsh does not search $prefix/$zsh_folder"
     searched_by fish "$prefix/share/fish/vendor_completions.d" ||
         fail "fish does not search $prefix/share/fish/vendor_completions.d"
+    loaded_by_bash_completion "$installed/share" ||
+        fail "bash-completion does not load the completion from $prefix/share"
 
     if ((${#strip[@]})) && readelf -SW "$installed/bin/spanimport" | grep -q '\.symtab'; then
         fail "--strip left the symbols in $prefix/bin/spanimport"

@@ -16,7 +16,7 @@ if command -v mandoc >/dev/null; then
         fail "mandoc -T lint: $warnings"
     fi
 else
-    echo "mandoc is not installed; its lint is skipped"
+    missing mandoc "its lint"
 fi
 # Escapes such as \Uhhhhhhhh must not be broken across lines at any width.
 for width in 60 80 100; do

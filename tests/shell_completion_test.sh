@@ -32,7 +32,10 @@ skip() {
     echo "$1: the completions in the shell are skipped"
     exit $((failures > 0 ? 1 : 77))
 }
-command -v "$shell" >/dev/null || skip "$shell is not installed"
+if ! command -v "$shell" >/dev/null; then
+    missing "$shell" "the completion in the shell"
+    skip "$shell is not installed"
+fi
 if [[ $shell == zsh ]] && ! zsh -fc 'zmodload zsh/zpty && zpty probe true' 2>/dev/null; then
     skip "zsh cannot open a pseudo-terminal here"
 fi

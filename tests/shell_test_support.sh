@@ -12,6 +12,16 @@ fail() {
     failures=$((failures + 1))
 }
 
+# missing TOOL WHAT says that TOOL is not installed, so WHAT is not checked here; under CI
+# (CI=true), which installs every tool, that is a failure.
+missing() {
+    if [[ ${CI:-} == true ]]; then
+        fail "$1 is not installed, so $2 is not checked"
+    else
+        echo "$1 is not installed: $2 is not checked"
+    fi
+}
+
 # declared_options PROGRAM... prints, one per line, the names of the options that the
 # program's own usage listing shows, without hyphens.
 declared_options() {

@@ -96,7 +96,9 @@ bool printable_characters_stand(std::string_view input) {
         const char32_t code_point = code_point_of(character);
         const bool should_stand =
             listed_as_printable(code_point) && code_point != '"' && code_point != '\\';
-        const bool stands = spanimport::quote(character) == "\"" + std::string(character) + "\"";
+        std::string standing = "\"";
+        standing.append(character).push_back('"');
+        const bool stands = spanimport::quote(character) == standing;
         if (stands != should_stand) return false;
         i += length;
     }

@@ -354,7 +354,7 @@ TEST(LargeInput, HundredThousandArgumentsKeepTheLastValue) {
     }
     const RunResult result = run(arguments);
     EXPECT_EQ(result.exit_status, success_status);
-    EXPECT_EQ(result.output, "\n" + std::to_string(pairs) + "\n1\n");
+    EXPECT_EQ(result.output, "\n50000\n1\n");
     EXPECT_EQ(result.error, "");
 }
 

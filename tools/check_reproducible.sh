@@ -18,5 +18,11 @@ git clone -q "$root" "$scratch/spanimport"
 cd "$scratch"
 reprotest --vary=+all,-user_group --min-cpus=2 \
     -c "DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -us -uc -b" \
-    spanimport '../*.deb' >"$scratch/log" 2>&1 || { tail -40 "$scratch/log"; exit 1; }
+    spanimport '../*.deb' >"$scratch/log" 2>&1 || {
+    # The reason: diffoscope's report of the differences, or the error that stopped a build.
+    sed -n '/^--- /,$p; /^E: /p; /[Ee]rror/p' "$scratch/log" | head -80
+    echo "FAIL reprotest; the last lines of its log:"
+    grep -v '^+' "$scratch/log" | tail -20
+    exit 1
+}
 sed -n '/^Reproduction successful/,$p' "$scratch/log"

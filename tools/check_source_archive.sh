@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the source archive of the last commit from two clones and checks that they are the
-# same bytes, that it holds exactly the files that git tracks and is small, then unpacks it
-# into an empty folder and builds and tests it there, as a distribution would.
+# same bytes, that it holds exactly the files that git tracks and is small.
+# tools/check_package.sh builds and tests the package from it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 scratch=$(mktemp -d)
@@ -27,7 +27,3 @@ if ! diff <(tar -tzf "$archive" | grep -v '/$' | sed "s:^$top/::" | sort) \
 fi
 echo "the archive holds exactly the tracked files"
 
-mkdir "$scratch/unpacked"
-tar -xzf "$archive" -C "$scratch/unpacked"
-cd "$scratch/unpacked/$top"
-cmake --workflow --preset dev

@@ -82,6 +82,12 @@ for prefix in /usr /usr/local; do
             *) fail "the installed $shell completion" ;;
         esac
     done
-    ((failures == 0)) && echo "ok   installed to $prefix and ran"
+
+    # The uninstall leaves only the folders that every prefix has.
+    DESTDIR=$stage bash "$here/../tools/uninstall.sh" "$build" "$prefix"
+    left=$(cd "$stage$prefix" && find . -mindepth 1 | sort | xargs)
+    [[ $left == "./bin ./share ./share/doc ./share/man ./share/man/man1" ]] ||
+        fail "the uninstall left $left under $prefix"
+    ((failures == 0)) && echo "ok   installed to $prefix, ran, and uninstalled"
 done
 exit $((failures > 0))

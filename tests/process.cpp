@@ -182,7 +182,9 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     const pid_t child = fork();
     if (child < 0) throw std::runtime_error("fork");
     if (child == 0) {
-        // Only async-signal-safe calls from here on.
+        // Only calls that allocate nothing and take no lock from here on (the parent may
+        // have threads): async-signal-safe ones, and setrlimit and execvp, which are not on
+        // POSIX's list but are system calls and a PATH search in glibc.
         dup2(null_input, STDIN_FILENO);
         for (const ChildStream* stream : {&output, &error}) {
             if (stream->child_end >= 0) {

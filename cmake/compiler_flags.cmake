@@ -134,16 +134,17 @@ else()
 endif()
 message(STATUS "spanimport is linked as ${SPANIMPORT_LINK}, ${relr} packed relative relocations (DT_RELR)")
 
-# A C++ runtime linked in brings its verbose terminate handler, which prints the type of an
-# uncaught exception and, to name it, links the whole symbol demangler: 400 pointers to
+# A static link brings the C++ runtime's verbose terminate handler, which prints the type of
+# an uncaught exception and, to name it, links the whole symbol demangler: 400 pointers to
 # relocate at every start, which would cost the static-pie its lead over a C program. The
 # one exception the program can meet is std::bad_alloc, when memory runs out, and it
 # catches none; its standard error carries its own texts only. So the handler is plain
 # abort, which the verbose one ends in too. The handler is named by its mangled name, so
 # configure fails if this runtime does not define that name, rather than the link quietly
-# keeping the handler.
+# keeping the handler. Not where the C library is shared: the linker cannot always define
+# a symbol as one of a shared library (arm's cannot).
 set(spanimport_terminate_handler _ZN9__gnu_cxx27__verbose_terminate_handlerEv)
-if(SPANIMPORT_LINK MATCHES "^static-")
+if(SPANIMPORT_LINK STREQUAL "static-pie")
     set(CMAKE_REQUIRED_LINK_OPTIONS ${spanimport_program_link_options})
     check_cxx_source_compiles("
 extern \"C\" void ${spanimport_terminate_handler}();

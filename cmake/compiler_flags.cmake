@@ -96,15 +96,17 @@ target_compile_options(spanimport_build_flags INTERFACE
 #   static-pie      no dynamic loader and nothing shared: the fastest start. Where the C
 #                   library ships no start file for it (rcrt1.o), static-runtime instead.
 #   static-runtime  the C library shared, the C++ runtime (libstdc++, libgcc) linked in: the
-#                   loader maps one library, not three, and relocates no C++ runtime.
+#                   loader maps one library, not three, and binds the C library's symbols only.
 #   dynamic         everything shared, as the sanitizers and valgrind want it.
 # The checks link a program that uses the C++ runtime, as spanimport does.
 set(spanimport_link_probe "
 #include <string>
 int main(int argc, char** argv) { return static_cast<int>(std::string(argv[argc - 1]).size()); }")
-set(spanimport_runtime_link -static-libstdc++ -static-libgcc)
+# --gc-sections drops what the program links in from the runtimes' static archives but never
+# calls: fewer relocations and, where the C library is shared, fewer of its symbols to bind.
+set(spanimport_runtime_link -static-libstdc++ -static-libgcc LINKER:--gc-sections)
 if(SPANIMPORT_LINK STREQUAL "static-pie")
-    set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
+    set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie LINKER:--gc-sections)
     check_cxx_source_compiles("${spanimport_link_probe}" spanimport_links_static_pie)
     if(NOT spanimport_links_static_pie)
         set(SPANIMPORT_LINK static-runtime)
@@ -119,7 +121,7 @@ if(SPANIMPORT_LINK STREQUAL "static-runtime")
 endif()
 unset(CMAKE_REQUIRED_LINK_OPTIONS)
 if(SPANIMPORT_LINK STREQUAL "static-pie")
-    set(spanimport_program_link_options -static-pie)
+    set(spanimport_program_link_options -static-pie LINKER:--gc-sections)
 elseif(SPANIMPORT_LINK STREQUAL "static-runtime")
     set(spanimport_program_link_options -pie ${spanimport_runtime_link})
 elseif(SPANIMPORT_LINK STREQUAL "dynamic")

@@ -125,15 +125,21 @@ std::string render(bool negative, std::uint64_t magnitude, Choices& choices) {
     return render(negative, magnitude, choices, choices.next() % 8);
 }
 
+// As a view and as the NUL-terminated text that the parse loop has.
 bool converts_to(const std::string& text, Int64Result expected) {
-    return parse_int64(text) == expected;
+    return parse_int64(text) == expected && parse_int64(text.c_str()) == expected;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    require(parse_int64(text) == reference_parse(text), "conversion agrees with the reference");
+    const Int64Result reference = reference_parse(text);
+    require(parse_int64(text) == reference, "conversion agrees with the reference");
+    if (text.find('\0') == std::string_view::npos) {
+        require(parse_int64(std::string(text).c_str()) == reference,
+                "conversion of the terminated text agrees with the reference");
+    }
 
     Choices choices(data, size);
     const auto value = static_cast<std::int64_t>(choices.next_word());

@@ -84,8 +84,8 @@ unsigned take_base(std::string_view& text) {
     return 10;
 }
 
-// Signs, prefixes, underscores and overflow: everything but a short plain decimal. Out of
-// line, so that the short path in parse_int64 needs no saved registers.
+// The whole conversion: signs, prefixes, underscores and overflow. Out of line, so that the
+// short path in parse_int64 for NUL-terminated texts needs no saved registers.
 [[gnu::noinline]] Int64Result parse_any_int64(std::string_view text) {
     if (text.empty()) return ConversionError::parse_error;
     const bool negative = text[0] == '-';
@@ -130,18 +130,23 @@ unsigned take_base(std::string_view& text) {
 
 }  // namespace
 
+Int64Result parse_int64(std::string_view text) { return parse_any_int64(text); }
+
 // Most values are short plain decimals, which can take none of the other paths: no sign,
-// no prefix, no underscore, and too few digits to overflow.
-Int64Result parse_int64(std::string_view text) {
+// no prefix, no underscore, and too few digits to overflow. The terminating NUL ends the
+// digits, so that their length needs no pass of its own.
+Int64Result parse_int64(const char* terminated) {
     constexpr std::size_t digits_that_fit_any_int64 = 18;
-    if (text.empty() || text.size() > digits_that_fit_any_int64 || text[0] == '0') {
-        return parse_any_int64(text);
-    }
+    if (terminated[0] == '0') return parse_any_int64(terminated);
     std::uint64_t value = 0;
-    for (const char c : text) {
-        const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
-        if (digit > 9) return parse_any_int64(text);
-        value = value * 10 + digit;
+    std::size_t length = 0;
+    for (;; ++length) {
+        const unsigned digit = static_cast<unsigned char>(terminated[length]) - unsigned{'0'};
+        if (digit > 9) break;
+        value = value * 10 + digit;  // wraps only past 18 digits, which go the other path
+    }
+    if (terminated[length] != '\0' || length == 0 || length > digits_that_fit_any_int64) {
+        return parse_any_int64(terminated);
     }
     return static_cast<std::int64_t>(value);
 }

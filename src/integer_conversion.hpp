@@ -35,6 +35,10 @@ class Int64Result {
 // Converts an optional sign, an optional base prefix (0b, 0o, 0x, or a bare leading 0
 // for octal) and digits, with single underscores allowed between digits.
 [[nodiscard]] Int64Result parse_int64(std::string_view text);
+// The same for a NUL-terminated text, as the argument vector holds them: the short plain
+// decimals that most values are then cost no pass to find their length first.
+// The text must not be null.
+[[nodiscard]] Int64Result parse_int64(const char* terminated);
 
 // Decimal text: a leading "-" for negative values, no "+", no leading zeros, no grouping.
 std::string format_int64(std::int64_t value);

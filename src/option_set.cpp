@@ -21,10 +21,11 @@ constexpr std::string_view help_names[] = {"help", "h"};
     return nullptr;
 }
 
-// An option argument after its hyphens: the name, and the value attached by "=", if any.
+// An option argument after its hyphens: the name, and the value attached by "=", if any,
+// which is the NUL-terminated rest of the argument.
 struct NameAndValue {
     std::string_view name;
-    std::optional<std::string_view> attached_value;
+    std::optional<const char*> attached_value;
 };
 
 // Arguments are read as the C strings they are: one pass over each finds the end of its
@@ -32,7 +33,7 @@ struct NameAndValue {
 [[gnu::always_inline]] inline NameAndValue split_name_and_value(const char* name_start) {
     const char* const name_end = strchrnul(name_start, '=');
     const std::string_view name(name_start, static_cast<std::size_t>(name_end - name_start));
-    if (*name_end == '=') return {name, std::string_view(name_end + 1)};
+    if (*name_end == '=') return {name, name_end + 1};
     return {name, std::nullopt};
 }
 
@@ -78,7 +79,8 @@ ParseOutcome OptionSet::parse(std::span<const char* const> arguments) {
             return FlagNotDefined{name};
         }
 
-        std::string_view value;
+        // Kept NUL-terminated, as the argument vector has it, until its kind needs a length.
+        const char* value = nullptr;
         if (attached_value) {
             value = *attached_value;
         } else if (next != arguments.end()) {

@@ -24,14 +24,17 @@ struct ConversionCase {
 
 class ParseInt64 : public testing::TestWithParam<ConversionCase> {};
 
+// Each row is converted as a view and as the NUL-terminated text that the parse loop has.
 TEST_P(ParseInt64, GivesTheValueOrTheReason) {
     const auto& row = GetParam();
-    const Int64Result result = parse_int64(row.text);
-    ASSERT_EQ(result.has_value(), row.expected.has_value()) << "for " << row.text;
-    if (row.expected.has_value()) {
-        EXPECT_EQ(result.value(), row.expected.value()) << "for " << row.text;
-    } else {
-        EXPECT_EQ(result.reason(), row.expected.reason()) << "for " << row.text;
+    const std::string terminated(row.text);
+    for (const Int64Result& result : {parse_int64(row.text), parse_int64(terminated.c_str())}) {
+        ASSERT_EQ(result.has_value(), row.expected.has_value()) << "for " << row.text;
+        if (row.expected.has_value()) {
+            EXPECT_EQ(result.value(), row.expected.value()) << "for " << row.text;
+        } else {
+            EXPECT_EQ(result.reason(), row.expected.reason()) << "for " << row.text;
+        }
     }
 }
 
@@ -40,9 +43,14 @@ constexpr auto out_of_range = ConversionError::out_of_range;
 
 INSTANTIATE_TEST_SUITE_P(
     Accepted, ParseInt64,
-    testing::Values(ConversionCase{"decimal", "42", 42}, ConversionCase{"zero", "0", 0},
-                    ConversionCase{"negative_zero", "-0", 0}, ConversionCase{"plus_sign", "+7", 7},
-                    ConversionCase{"negative", "-5", -5},
+    testing::Values(ConversionCase{"decimal", "42", 42},
+                    // The longest and the shortest decimals that the plain decimal path
+                    // can take whole, and the first one that it leaves to the full one.
+                    ConversionCase{"eighteen_digits", "999999999999999999", 999999999999999999},
+                    ConversionCase{"one_digit", "7", 7},
+                    ConversionCase{"nineteen_digits", "1000000000000000000", 1000000000000000000},
+                    ConversionCase{"zero", "0", 0}, ConversionCase{"negative_zero", "-0", 0},
+                    ConversionCase{"plus_sign", "+7", 7}, ConversionCase{"negative", "-5", -5},
                     ConversionCase{"hex_lower_prefix", "0x1F", 31},
                     ConversionCase{"hex_upper_prefix_lower_digits", "0X1f", 31},
                     ConversionCase{"binary", "0b101", 5}, ConversionCase{"binary_upper", "0B11", 3},

@@ -42,11 +42,12 @@ fi
 
 enter_completion_folder
 
-# Where a one-hyphen prefix matches an option, fish 4 offers its two-hyphen form too;
-# fish 3 and zsh offer the one-hyphen form only.
+# Where a one-hyphen prefix matches an option, fish 4.0 (Debian 13's) offers its two-hyphen
+# form too; zsh, fish 3.6 (Debian 12's) and fish 4.9 (Debian testing's) offer the one-hyphen
+# form only.
 file_by_one_hyphen="-file"
 columns_by_one_hyphen="-columnEnd -columnStart"
-if [[ $shell == fish ]] && (($(fish --no-config -c 'echo $version' | cut -d. -f1) >= 4)); then
+if [[ $shell == fish && $(fish --no-config -c 'echo $version') == 4.0.* ]]; then
     file_by_one_hyphen="--file -file"
     columns_by_one_hyphen="--columnEnd --columnStart -columnEnd -columnStart"
 fi

@@ -98,37 +98,33 @@ target_compile_options(spanimport_build_flags INTERFACE
 #   static-runtime  the C library shared, the C++ runtime (libstdc++, libgcc) linked in: the
 #                   loader maps one library, not three, and binds the C library's symbols only.
 #   dynamic         everything shared, as the sanitizers and valgrind want it.
-# The checks link a program that uses the C++ runtime, as spanimport does.
-set(spanimport_link_probe "
-#include <string>
-int main(int argc, char** argv) { return static_cast<int>(std::string(argv[argc - 1]).size()); }")
 # --gc-sections drops what the program links in from the runtimes' static archives but never
 # calls: fewer relocations and, where the C library is shared, fewer of its symbols to bind.
-set(spanimport_runtime_link -static-libstdc++ -static-libgcc LINKER:--gc-sections)
-if(SPANIMPORT_LINK STREQUAL "static-pie")
-    set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie LINKER:--gc-sections)
-    check_cxx_source_compiles("${spanimport_link_probe}" spanimport_links_static_pie)
-    if(NOT spanimport_links_static_pie)
-        set(SPANIMPORT_LINK static-runtime)
-    endif()
-endif()
-if(SPANIMPORT_LINK STREQUAL "static-runtime")
-    set(CMAKE_REQUIRED_LINK_OPTIONS -pie ${spanimport_runtime_link})
-    check_cxx_source_compiles("${spanimport_link_probe}" spanimport_links_static_runtime)
-    if(NOT spanimport_links_static_runtime)
-        set(SPANIMPORT_LINK dynamic)
-    endif()
-endif()
-unset(CMAKE_REQUIRED_LINK_OPTIONS)
-if(SPANIMPORT_LINK STREQUAL "static-pie")
-    set(spanimport_program_link_options -static-pie LINKER:--gc-sections)
-elseif(SPANIMPORT_LINK STREQUAL "static-runtime")
-    set(spanimport_program_link_options -pie ${spanimport_runtime_link})
-elseif(SPANIMPORT_LINK STREQUAL "dynamic")
-    set(spanimport_program_link_options -pie)
-else()
+set(spanimport_link_options_static-pie -static-pie LINKER:--gc-sections)
+set(spanimport_link_options_static-runtime
+    -pie -static-libstdc++ -static-libgcc LINKER:--gc-sections)
+set(spanimport_link_options_dynamic -pie)
+# Where a form cannot be linked here, the next one is tried.
+set(spanimport_next_link_static-pie static-runtime)
+set(spanimport_next_link_static-runtime dynamic)
+if(NOT DEFINED spanimport_link_options_${SPANIMPORT_LINK})
     message(FATAL_ERROR "SPANIMPORT_LINK is static-pie, static-runtime or dynamic, not '${SPANIMPORT_LINK}'")
 endif()
+# The checks link a program that uses the C++ runtime, as spanimport does.
+while(DEFINED spanimport_next_link_${SPANIMPORT_LINK})
+    set(CMAKE_REQUIRED_LINK_OPTIONS ${spanimport_link_options_${SPANIMPORT_LINK}})
+    string(MAKE_C_IDENTIFIER "spanimport_links_${SPANIMPORT_LINK}" linked)
+    check_cxx_source_compiles("
+#include <string>
+int main(int argc, char** argv) { return static_cast<int>(std::string(argv[argc - 1]).size()); }"
+        ${linked})
+    unset(CMAKE_REQUIRED_LINK_OPTIONS)
+    if(${linked})
+        break()
+    endif()
+    set(SPANIMPORT_LINK ${spanimport_next_link_${SPANIMPORT_LINK}})
+endwhile()
+set(spanimport_program_link_options ${spanimport_link_options_${SPANIMPORT_LINK}})
 if(SPANIMPORT_PACKED_RELOCATIONS)
     set(relr "with")
 else()

@@ -14,22 +14,23 @@ uri=$(apt-get indextargets --format '$(RELEASE) $(REPO_URI)' 'Identifier: Packag
     awk -v codename="$codename" '$1 == codename { print $2; exit }')
 [[ -n $uri ]] || { echo "no package registry for $codename in the apt sources" >&2; exit 1; }
 
-architectures=()
+# This machine's architecture, and those of the cross lists.
+architectures=$(dpkg --print-architecture)
 for list in "$@"; do
-    [[ $list == cross:* ]] && IFS=, read -ra architectures <<<"${list#cross:}"
+    if [[ $list == cross:* ]]; then architectures+=",${list#cross:}"; fi
 done
 # A Release file may be past its Valid-Until where a registry serves a release that is
 # still in the making (testing); the roots are made for one run of the checks and thrown
-# away. The lock timeout lets apt wait for another apt to finish.
+# away.
 rm -rf "$folder"
 mmdebstrap --variant=apt --include=mount,ca-certificates \
-    --aptopt='Acquire::Check-Valid-Until "false"' \
-    --architectures="$(dpkg --print-architecture)$(printf ',%s' "${architectures[@]}")" \
+    --aptopt='Acquire::Check-Valid-Until "false"' --architectures="$architectures" \
     "$suite" "$folder" "$uri"
 git clone -q "$root" "$folder/src"
 lists=("$@")
 "$root/tools/in_root.sh" "$folder" env LISTS="${lists[*]}" bash -euc '
     export DEBIAN_FRONTEND=noninteractive
+    # The lock timeout lets apt wait for another apt to finish.
     apt=(apt-get -q -y -o Acquire::Check-Valid-Until=false -o DPkg::Lock::Timeout=600)
     "${apt[@]}" update
     cd /src

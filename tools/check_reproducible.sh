@@ -19,10 +19,12 @@ cd "$scratch"
 reprotest --vary=+all,-user_group --min-cpus=2 \
     -c "DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -us -uc -b" \
     spanimport '../*.deb' >"$scratch/log" 2>&1 || {
-    # The reason: diffoscope's report of the differences, or the error that stopped a build.
-    sed -n '/^--- /,$p; /^E: /p; /[Ee]rror/p' "$scratch/log" | head -80
-    echo "FAIL reprotest; the last lines of its log:"
-    grep -v '^+' "$scratch/log" | tail -20
+    # The reason: diffoscope's report of the differences, or else the end of the log, where
+    # the error that stopped a build stands (the lines of reprotest's script left out).
+    report=$(sed -n '/^--- /,$p' "$scratch/log" | head -80)
+    [[ -n $report ]] || report=$(grep -v '^+' "$scratch/log" | tail -30)
+    echo "$report"
+    echo "FAIL reprotest: the two builds differ, or one failed"
     exit 1
 }
 sed -n '/^Reproduction successful/,$p' "$scratch/log"

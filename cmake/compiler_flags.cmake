@@ -38,17 +38,29 @@ function(spanimport_harden_compile family flag)
     endif()
 endfunction()
 
+# The same for a linker flag. With a third argument, the name of a variable, it sets that
+# variable to whether the program is linked with a flag of the family, the builder's or
+# this one.
 function(spanimport_harden_link family flag)
     if(spanimport_chosen_link_flags MATCHES "${family}")
-        return()
+        set(applied ON)
+    else()
+        string(MAKE_C_IDENTIFIER "spanimport_links${flag}" accepted)
+        # A linker that does not apply a -z keyword only warns that it ignores it, so the
+        # check links with warnings fatal. They go in the flags checked: check_linker_flag
+        # sets CMAKE_REQUIRED_LINK_OPTIONS itself, to those flags alone.
+        check_linker_flag(CXX "LINKER:--fatal-warnings;${flag}" ${accepted})
+        set(applied ${${accepted}})
+        if(applied)
+            target_link_options(spanimport_build_flags INTERFACE ${flag})
+        endif()
     endif()
-    string(MAKE_C_IDENTIFIER "spanimport_links${flag}" accepted)
-    # A linker that does not apply a -z keyword only warns that it ignores it, so the check
-    # links with warnings fatal. They go in the flags checked: check_linker_flag sets
-    # CMAKE_REQUIRED_LINK_OPTIONS itself, to those flags alone.
-    check_linker_flag(CXX "LINKER:--fatal-warnings;${flag}" ${accepted})
-    if(${accepted})
-        target_link_options(spanimport_build_flags INTERFACE ${flag})
+    if(ARGC GREATER 2)
+        if(applied)
+            set(${ARGV2} ON PARENT_SCOPE)
+        else()
+            set(${ARGV2} OFF PARENT_SCOPE)
+        endif()
     endif()
 endfunction()
 
@@ -77,13 +89,8 @@ spanimport_harden_link("-z,?(now|lazy)" LINKER:-z,now)
 # DT_RELR packs the relative relocations, which a position-independent program applies at
 # every start: a third fewer instructions for a static-pie's self-relocation. Whether the
 # program has it is what this check finds, as tests/program_link_test.sh confirms.
-spanimport_harden_link("pack-relative-relocs" LINKER:-z,pack-relative-relocs)
-if(spanimport_chosen_link_flags MATCHES "pack-relative-relocs"
-   OR spanimport_linksLINKER__z_pack_relative_relocs)
-    set(SPANIMPORT_PACKED_RELOCATIONS ON)
-else()
-    set(SPANIMPORT_PACKED_RELOCATIONS OFF)
-endif()
+spanimport_harden_link("pack-relative-relocs" LINKER:-z,pack-relative-relocs
+    SPANIMPORT_PACKED_RELOCATIONS)
 
 # Build paths stay out of the objects, so that the same commit builds to the same bytes
 # wherever it is checked out.

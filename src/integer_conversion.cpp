@@ -84,9 +84,11 @@ unsigned take_base(std::string_view& text) {
     return 10;
 }
 
+}  // namespace
+
 // The whole conversion: signs, prefixes, underscores and overflow. Out of line, so that the
-// short path in parse_int64 for NUL-terminated texts needs no saved registers.
-[[gnu::noinline]] Int64Result parse_any_int64(std::string_view text) {
+// short path for NUL-terminated texts below needs no saved registers.
+[[gnu::noinline]] Int64Result parse_int64(std::string_view text) {
     if (text.empty()) return ConversionError::parse_error;
     const bool negative = text[0] == '-';
     if (negative || text[0] == '+') text.remove_prefix(1);
@@ -128,16 +130,12 @@ unsigned take_base(std::string_view& text) {
     return static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
 }
 
-}  // namespace
-
-Int64Result parse_int64(std::string_view text) { return parse_any_int64(text); }
-
 // Most values are short plain decimals, which can take none of the other paths: no sign,
 // no prefix, no underscore, and too few digits to overflow. The terminating NUL ends the
 // digits, so that their length needs no pass of its own.
 Int64Result parse_int64(const char* terminated) {
     constexpr std::size_t digits_that_fit_any_int64 = 18;
-    if (terminated[0] == '0') return parse_any_int64(terminated);
+    if (terminated[0] == '0') return parse_int64(std::string_view(terminated));
     std::uint64_t value = 0;
     std::size_t length = 0;
     for (;; ++length) {
@@ -146,7 +144,7 @@ Int64Result parse_int64(const char* terminated) {
         value = value * 10 + digit;  // wraps only past 18 digits, which go the other path
     }
     if (terminated[length] != '\0' || length == 0 || length > digits_that_fit_any_int64) {
-        return parse_any_int64(terminated);
+        return parse_int64(std::string_view(terminated));
     }
     return static_cast<std::int64_t>(value);
 }

@@ -45,11 +45,8 @@ echo "== the package's fields and files"
 deb=$scratch/build/spanimport_${version}_$architecture.deb
 unpacked=$scratch/unpacked
 dpkg-deb -x "$deb" "$unpacked"
-failures=0
-fail() {
-    echo "FAIL $*"
-    failures=1
-}
+# shellcheck source=../tests/shell_test_support.sh
+source "$root/tests/shell_test_support.sh"  # fail and failures
 for field in Package=spanimport Version="$version" Section=utils Architecture="$architecture"; do
     value=$(dpkg-deb -f "$deb" "${field%%=*}")
     [[ $value == "${field#*=}" ]] || fail "${field%%=*} is '$value'"
@@ -68,11 +65,10 @@ program=$unpacked/usr/bin/spanimport
 readelf -SW "$program" | grep -q '\.symtab' && fail "the packaged program is not stripped"
 output=$("$program" -file sample.txt -columnStart 3 -columnEnd 7)
 [[ $output == $'sample.txt\n3\n7' ]] || fail "the packaged program wrote '$output'"
-bash "$root/tests/program_link_test.sh" static-runtime \
-    "$(readelf -dW "$program" | grep -q '(RELR)' && echo ON || echo OFF)" "$program" ||
-    failures=1
 ((failures == 0)) || exit 1
-echo "ok   fields, files, and the packaged program, stripped and linked as debian/rules says"
+# Its link and DT_RELR, against what the package build's configure step found, are checked
+# by the suite's program_link test, which dh_auto_test ran.
+echo "ok   fields, files, and the packaged program, stripped"
 
 echo "== hardening-check of the packaged program"
 # Control-flow protection is asked for by -fcf-protection (x86) and -mbranch-protection

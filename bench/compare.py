@@ -16,9 +16,10 @@ not the caller's; the cost of one environment variable is given beside them. The
 started by build/bench/bench/paired_runs. `cmake --workflow --preset bench` builds all
 but the package. Run from anywhere: python3 bench/compare.py [--pairs N]
 
-With --budget it counts instructions only, which callgrind gives the same on every run,
-and fails when a goal is missed: the check that CI runs so that no change quietly loses
-the start-up lead.
+With --budget it fails when a goal is missed: the check that CI runs so that no change
+quietly loses the start-up lead. Its gates are the instruction counts, which callgrind gives
+the same on every run, and peak memory; the paired wall-time ratios, with their quartiles,
+are reported beside them, not gated, since a busy machine of two CPUs spreads them widely.
 """
 
 import argparse
@@ -32,15 +33,14 @@ import tempfile
 
 TYPICAL = ["-file", "sample.txt", "-columnStart", "3", "-columnEnd", "7"]
 LONG_VECTOR_SIZES = (10_000, 50_000, 100_000)
-# The goals. The measured figures stay well inside them, so that the string functions that
-# another CPU selects (SSE2 rather than AVX2) still meet them.
+# The goals, each at most. The package's program is linked as the Debian-built peer is and
+# needs nothing more of the system; it costs a little more to start all the same, since the
+# dynamic loader binds each C library function that a program calls itself, and the peer
+# has getopt_long_only and printf make its system calls for it.
 INSTRUCTION_RATIO_GOAL = 0.5
-PEER_RATIO_GOAL = 1.0  # below it, not at it
-# The package's program shares the C library, as Debian's peer does, and carries the C++
-# runtime inside it; the aim is the peer's cost, the limit half as much again.
-PACKAGE_PEER_RATIO_GOAL = 1.5
-WALL_RATIO_GOAL = 0.9
-INSTRUCTIONS_PER_ELEMENT_GOAL = 100
+PEER_RATIO_GOAL = 0.92
+PACKAGE_PEER_RATIO_GOAL = 1.1
+INSTRUCTIONS_PER_ELEMENT_GOAL = 90
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PAIRED_RUNS = os.path.join(ROOT, "build/bench/bench/paired_runs")
 PROGRAM = os.path.join(ROOT, "build/bench/spanimport")
@@ -59,17 +59,32 @@ def long_vector(elements):
     return arguments
 
 
+def valgrind():
+    """Valgrind itself: Debian's `valgrind` is a script that exports variables of its own to
+    the program, where `valgrind.bin` beside it passes on the environment it is given."""
+    script = shutil.which("valgrind") or sys.exit("valgrind is not installed")
+    real = script + ".bin"
+    return real if os.path.exists(real) else script
+
+
+def callgrind(command, environment, stdout=subprocess.DEVNULL):
+    with tempfile.TemporaryDirectory() as scratch:
+        return subprocess.run(
+            [valgrind(), "--tool=callgrind", f"--callgrind-out-file={scratch}/out"] + command,
+            stdout=stdout, stderr=subprocess.PIPE, text=True, check=False, env=environment)
+
+
+def measured_environment():
+    """What a program measured by callgrind finds in its environment, one variable a line."""
+    return callgrind(["/usr/bin/env"], EMPTY_ENVIRONMENT, subprocess.PIPE).stdout.split()
+
+
 def instructions(command, environment=None):
     """User-space instructions of one run, counted by callgrind: the same on every run with
     the same environment, which is empty unless given."""
     if not os.path.exists(command[0]):
         sys.exit(f"{command[0]} does not exist: see `python3 bench/compare.py --help`")
-    valgrind = shutil.which("valgrind") or sys.exit("valgrind is not installed")
-    with tempfile.TemporaryDirectory() as scratch:
-        result = subprocess.run(
-            [valgrind, "--tool=callgrind", f"--callgrind-out-file={scratch}/out"] + command,
-            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=False,
-            env=EMPTY_ENVIRONMENT if environment is None else environment)
+    result = callgrind(command, EMPTY_ENVIRONMENT if environment is None else environment)
     found = re.search(r"Collected : (\d+)", result.stderr)
     if not found:
         sys.exit(f"callgrind gave no count for {command[0]}:\n{result.stderr}")
@@ -89,10 +104,12 @@ def paired(command_a, command_b, pairs):
         label, nanoseconds, kilobytes = line.split()
         runs[label].append((int(nanoseconds) / 1e9, int(kilobytes)))
     a_runs, b_runs = runs["A"][5:], runs["B"][5:]
+    ratios = statistics.quantiles((a[0] / b[0] for a, b in zip(a_runs, b_runs)), n=4)
     return {
         "a_wall": statistics.median(r[0] for r in a_runs),
         "b_wall": statistics.median(r[0] for r in b_runs),
-        "ratio": statistics.median(a[0] / b[0] for a, b in zip(a_runs, b_runs)),
+        "ratio": ratios[1],
+        "ratio_quartiles": (ratios[0], ratios[2]),
         "a_rss": max(r[1] for r in a_runs),
         "b_rss": max(r[1] for r in b_runs),
     }
@@ -127,24 +144,41 @@ def instruction_figures(options, sizes):
 
 
 def budget(options):
-    """Fails unless the deterministic instruction counts meet their goals."""
+    """Fails unless the instruction counts and peak memory meet their goals; reports the
+    paired wall-time ratios."""
     largest = LONG_VECTOR_SIZES[-1]
     figures = instruction_figures(options, (largest,))
+    seen = measured_environment()
+    print("the environment of each program under callgrind: "
+          + (" ".join(seen) if seen else "empty"))
     print("instructions, each program started with an empty environment "
           f"(one variable adds {figures['variable']:,} to spanimport's):")
     print(f"  release build: {figures['program']:,} against {figures['baseline']:,} for "
           f"{options.baseline}, ratio {figures['ratio']:.3f} (goal at most {INSTRUCTION_RATIO_GOAL})")
     print(f"  release build: {figures['program']:,} against {figures['peer']:,} for the static "
-          f"getopt peer, ratio {figures['peer_ratio']:.3f} (goal below {PEER_RATIO_GOAL})")
+          f"getopt peer, ratio {figures['peer_ratio']:.3f} (goal at most {PEER_RATIO_GOAL})")
     print(f"  package's program: {figures['package']:,} against {figures['debian_peer']:,} for "
           f"the getopt peer as Debian builds it, ratio {figures['package_ratio']:.3f} "
           f"(goal at most {PACKAGE_PEER_RATIO_GOAL})")
     print(f"  per element at {largest:,} elements: {figures['per_element']:.1f} "
           f"(goal at most {INSTRUCTIONS_PER_ELEMENT_GOAL})")
+    typical = {name: [getattr(options, name)] + TYPICAL
+               for name in ("program", "baseline", "package", "debian_peer")}
+    timing = paired(typical["program"], typical["baseline"], options.pairs)
+    package_timing = paired(typical["package"], typical["debian_peer"], options.pairs)
+    print(f"peak resident memory: release build {timing['a_rss']} KiB against "
+          f"{timing['b_rss']} KiB for {options.baseline} (goal at most that)")
+    for label, result, beside in (("release build", timing, options.baseline),
+                                  ("package's program", package_timing, "the Debian-built peer")):
+        low, high = result["ratio_quartiles"]
+        print(f"wall time, {options.pairs} paired runs, reported only: {label} "
+              f"{result['a_wall'] * 1e6:.0f} µs against {result['b_wall'] * 1e6:.0f} µs for "
+              f"{beside}, ratio {result['ratio']:.2f} (quartiles {low:.2f} to {high:.2f})")
     if (figures["ratio"] > INSTRUCTION_RATIO_GOAL
-            or figures["peer_ratio"] >= PEER_RATIO_GOAL
+            or figures["peer_ratio"] > PEER_RATIO_GOAL
             or figures["package_ratio"] > PACKAGE_PEER_RATIO_GOAL
-            or figures["per_element"] > INSTRUCTIONS_PER_ELEMENT_GOAL):
+            or figures["per_element"] > INSTRUCTIONS_PER_ELEMENT_GOAL
+            or timing["a_rss"] > timing["b_rss"]):
         sys.exit("the start-up budget is exceeded")
     print("the start-up budget is met")
 
@@ -184,7 +218,7 @@ def main():
         ("release build: user-space instructions", program_ir, f"{figures['baseline']:,} (/bin/true)",
          figures["ratio"], f"at most {INSTRUCTION_RATIO_GOAL}", figures["ratio"] <= INSTRUCTION_RATIO_GOAL),
         ("release build: user-space instructions", program_ir, f"{figures['peer']:,} (static peer)",
-         figures["peer_ratio"], f"below {PEER_RATIO_GOAL}", figures["peer_ratio"] < PEER_RATIO_GOAL),
+         figures["peer_ratio"], f"at most {PEER_RATIO_GOAL}", figures["peer_ratio"] <= PEER_RATIO_GOAL),
         ("package's program: user-space instructions", figures["package"],
          f"{figures['debian_peer']:,} (Debian-built peer)", figures["package_ratio"],
          f"at most {PACKAGE_PEER_RATIO_GOAL}", figures["package_ratio"] <= PACKAGE_PEER_RATIO_GOAL),
@@ -192,8 +226,7 @@ def main():
     for label, value, beside, ratio, goal, met in rows:
         print(f"| {label} | {value:,} | {beside} | {ratio:.3f} | {goal} | {verdict(met)} |")
     print(f"| release build: median wall time | {timing['a_wall'] * 1e6:.0f} µs "
-          f"| {timing['b_wall'] * 1e6:.0f} µs (/bin/true) | {timing['ratio']:.2f} "
-          f"| at most {WALL_RATIO_GOAL} | {verdict(timing['ratio'] <= WALL_RATIO_GOAL)} |")
+          f"| {timing['b_wall'] * 1e6:.0f} µs (/bin/true) | {timing['ratio']:.2f} | | |")
     print(f"| package's program: median wall time | {package_timing['a_wall'] * 1e6:.0f} µs "
           f"| {package_timing['b_wall'] * 1e6:.0f} µs (Debian-built peer) "
           f"| {package_timing['ratio']:.2f} | | |")

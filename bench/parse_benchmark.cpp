@@ -1,5 +1,7 @@
 // In-process costs of the parse and of quoting, apart from the cost of starting a process.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -24,7 +26,7 @@ void run_parse(benchmark::State& state, const ArgumentVector& arguments) {
     for (auto _ : state) {
         spanimport::Settings settings;
         spanimport::OptionSet options;
-        spanimport::declare_options(options, settings);
+        benchmark::DoNotOptimize(spanimport::declare_options(options, settings));
         auto outcome = options.parse(arguments.pointers);
         benchmark::DoNotOptimize(outcome);
         benchmark::DoNotOptimize(settings.column_start);
@@ -52,12 +54,16 @@ void parse_many(benchmark::State& state) {
 }
 BENCHMARK(parse_many)->Arg(10'000)->Arg(50'000)->Arg(100'000);
 
+// Quoted into /dev/null, so that what is measured is the quoting and its writes.
 void quote_bytes(benchmark::State& state, char byte) {
     const std::string value(std::size_t{128} * 1024, byte);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     for (auto _ : state) {
-        auto quoted = spanimport::quote(value);
-        benchmark::DoNotOptimize(quoted);
+        spanimport::TextWriter out(null);
+        spanimport::quote(value, out);
+        benchmark::DoNotOptimize(out.finish());
     }
+    close(null);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(value.size()));
 }
 void quote_128_kib_ascii(benchmark::State& state) { quote_bytes(state, 'a'); }

@@ -18,10 +18,12 @@
 #include "option_set.hpp"
 #include "quote.hpp"
 #include "settings.hpp"
+#include "written_text.hpp"
 
 namespace {
 
 using spanimport::fuzzing::require;
+using spanimport::testing_support::written_text;
 
 constexpr std::string_view invocation_name = "fuzz";
 
@@ -71,8 +73,14 @@ Expected model(const std::vector<std::string>& arguments, const std::string& usa
         const auto converted = spanimport::parse_int64(value);
         if (!converted.has_value()) {
             const bool range = converted.reason() == spanimport::ConversionError::out_of_range;
-            return failure("invalid value " + spanimport::quote(value) + " for flag -" + name +
-                           ": " + (range ? "value out of range" : "parse error") + "\n");
+            const std::string quoted =
+                written_text([&](spanimport::TextWriter& out) { spanimport::quote(value, out); });
+            std::string diagnostic = "invalid value ";
+            diagnostic += quoted;
+            diagnostic += " for flag -";
+            diagnostic += name;
+            diagnostic += range ? ": value out of range\n" : ": parse error\n";
+            return failure(diagnostic);
         }
         (name == "columnStart" ? expected.column_start : expected.column_end) = converted.value();
     }
@@ -111,11 +119,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     spanimport::Settings settings{};
     spanimport::OptionSet options;
-    spanimport::declare_options(options, settings);
+    require(!spanimport::declare_options(options, settings), "the declarations are accepted");
     const spanimport::Settings defaults = settings;
     const auto outcome = options.parse(arguments);
-    const Expected expected =
-        model(elements, spanimport::usage_listing(invocation_name, options.declared()), defaults);
+    const std::string usage = written_text([&](spanimport::TextWriter& out) {
+        spanimport::usage_listing(invocation_name, options.declared(), out);
+    });
+    const Expected expected = model(elements, usage, defaults);
 
     const bool succeeded = std::holds_alternative<spanimport::ParseSucceeded>(outcome);
     require(succeeded == expected.succeeded, "success as the model says");
@@ -124,7 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(settings.column_start == expected.column_start, "columnStart holds the last value");
         require(settings.column_end == expected.column_end, "columnEnd holds the last value");
     } else {
-        const std::string report = spanimport::failure_report(outcome, invocation_name, options);
+        const std::string report = written_text([&](spanimport::TextWriter& out) {
+            spanimport::failure_report(outcome, invocation_name, options, out);
+        });
         require(report == expected.report, "the diagnostic and the listing are exact");
     }
     char byte = 0;

@@ -11,10 +11,16 @@
 #include "fuzz_check.hpp"
 #include "printable_table.hpp"
 #include "quote.hpp"
+#include "written_text.hpp"
 
 namespace {
 
 using spanimport::fuzzing::require;
+
+std::string quoted(std::string_view bytes) {
+    return spanimport::testing_support::written_text(
+        [&](spanimport::TextWriter& out) { spanimport::quote(bytes, out); });
+}
 
 // Well-formed sequences as Unicode's table of them lists: lead byte, then the allowed
 // range of the second byte; later bytes are 80..BF.
@@ -98,7 +104,7 @@ bool printable_characters_stand(std::string_view input) {
             listed_as_printable(code_point) && code_point != '"' && code_point != '\\';
         std::string standing = "\"";
         standing.append(character).push_back('"');
-        const bool stands = spanimport::quote(character) == standing;
+        const bool stands = quoted(character) == standing;
         if (stands != should_stand) return false;
         i += length;
     }
@@ -177,9 +183,10 @@ std::optional<std::string> unquote(std::string_view quoted) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // A view of the fuzzer's own buffer, so that reading past the input is caught.
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const std::string quoted = spanimport::quote(input);
-    require(is_line_of_utf8_without_controls(quoted), "quoted text is UTF-8 without controls");
-    const auto read_back = unquote(quoted);
+    const std::string quoted_input = quoted(input);
+    require(is_line_of_utf8_without_controls(quoted_input),
+            "quoted text is UTF-8 without controls");
+    const auto read_back = unquote(quoted_input);
     require(read_back.has_value(), "quoted text is well formed");
     require(read_back == input, "unquoting gives the input back");
     require(printable_characters_stand(input), "printable characters stand as they are");

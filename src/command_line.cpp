@@ -1,31 +1,32 @@
 #include "command_line.hpp"
 
-#include <cstdlib>
+#include <unistd.h>
+
 #include <span>
 
 #include "diagnostics.hpp"
 #include "exit_status.hpp"
-#include "standard_streams.hpp"
 
 namespace spanimport {
 
-std::string failure_report(const ParseOutcome& outcome, std::string_view invocation_name,
-                           const OptionSet& options) {
-    std::string report;
-    if (const auto* error = std::get_if<ParseError>(&outcome)) report = diagnostic_line(*error);
-    report += usage_listing(invocation_name, options.declared());
-    return report;
+void failure_report(const ParseOutcome& outcome, std::string_view invocation_name,
+                    const OptionSet& options, TextWriter& out) {
+    if (const auto* error = std::get_if<ParseError>(&outcome)) diagnostic_line(*error, out);
+    usage_listing(invocation_name, options.declared(), out);
 }
 
-void parse_or_exit(OptionSet& options, int argc, const char* const* argv) {
+void parse_or_exit(OptionSet& options, int argc, const char* const* argv, int error_descriptor) {
     if (argc < 1 || argv == nullptr) return;
     const std::span<const char* const> vector(argv, static_cast<std::size_t>(argc));
     const ParseOutcome outcome = options.parse(vector.subspan(1));
     if (std::holds_alternative<ParseSucceeded>(outcome)) return;
 
-    // Nothing more can be said if standard error fails; the status still tells.
-    static_cast<void>(write_all(standard_error, failure_report(outcome, vector[0], options)));
-    std::exit(usage_status);
+    TextWriter diagnostic(error_descriptor);
+    failure_report(outcome, vector[0], options, diagnostic);
+    // Nothing more can be said if standard error fails; the status still tells. Nothing is
+    // buffered anywhere else, so the process ends at once.
+    static_cast<void>(diagnostic.finish());
+    _exit(usage_status);
 }
 
 }  // namespace spanimport

@@ -1,21 +1,21 @@
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "option_set.hpp"
+#include "text_writer.hpp"
 
 namespace spanimport {
 
 // Parses the arguments after the invocation name. On an error or a help request it writes
-// failure_report to standard error and ends the process with status 2, so a return always
-// means success. An empty vector is taken as no arguments.
-void parse_or_exit(OptionSet& options, int argc, const char* const* argv);
+// failure_report to error_descriptor and ends the process with status 2, so a return
+// always means success. An empty vector is taken as no arguments.
+void parse_or_exit(OptionSet& options, int argc, const char* const* argv,
+                   int error_descriptor = standard_error);
 
-// What a parse that did not succeed writes to standard error: the diagnostic line (none for
-// a help request), then the usage listing.
-[[nodiscard]] std::string failure_report(const ParseOutcome& outcome,
-                                         std::string_view invocation_name,
-                                         const OptionSet& options);
+// What a parse that did not succeed writes: the diagnostic line (none for a help request),
+// then the usage listing.
+void failure_report(const ParseOutcome& outcome, std::string_view invocation_name,
+                    const OptionSet& options, TextWriter& out);
 
 }  // namespace spanimport

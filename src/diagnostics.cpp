@@ -1,9 +1,10 @@
 #include "diagnostics.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <vector>
 
+#include "integer_conversion.hpp"
 #include "quote.hpp"
 
 namespace spanimport {
@@ -18,30 +19,33 @@ struct Overloaded : Handlers... {
 template <class... Handlers>
 Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
-std::string concatenate(std::initializer_list<std::string_view> pieces) {
-    std::string text;
-    for (const auto piece : pieces) text += piece;
-    return text;
-}
-
 constexpr std::string_view usage_indent = "\n    \t";
 
-void append_entry(std::string& out, const Option& option) {
-    out += "  -";
-    out += option.name;
-    out += ' ';
-    out += option.kind_word;
-    out += usage_indent;
-    for (const char c : option.usage) {
-        out += c;
-        if (c == '\n') out += usage_indent.substr(1);
+void append_entry(const Option& option, TextWriter& out) {
+    out.append_copy("  -");
+    out.append(option.name);
+    out.append_copy(' ');
+    out.append(option.kind_word);
+    out.append_copy(usage_indent);
+    // Every line of the usage text after the first is indented like the first.
+    const auto* line = option.usage.begin();
+    for (const auto* end = std::find(line, option.usage.end(), '\n'); end != option.usage.end();
+         end = std::find(line, option.usage.end(), '\n')) {
+        out.append(std::string_view(line, end));
+        out.append_copy(usage_indent);
+        line = end + 1;
     }
-    if (option.shown_default) {
-        out += " (default ";
-        out += *option.shown_default;
-        out += ')';
+    out.append(std::string_view(line, option.usage.end()));
+    if (const auto* text = std::get_if<std::string_view>(&option.noted_default)) {
+        out.append_copy(" (default ");
+        quote(*text, out);
+        out.append_copy(')');
+    } else if (const auto* integer = std::get_if<std::int64_t>(&option.noted_default)) {
+        out.append_copy(" (default ");
+        out.append_copy(format_int64(*integer).view());
+        out.append_copy(')');
     }
-    out += '\n';
+    out.append_copy('\n');
 }
 
 // Every reason is named here, so that a new one warns (-Wswitch) until it has its text.
@@ -55,43 +59,65 @@ std::string_view reason_text(ConversionError reason) {
 
 }  // namespace
 
-std::string diagnostic_line(const ParseError& error) {
-    return std::visit(
-        Overloaded{
-            [](const BadFlagSyntax& e) {
-                return concatenate({"bad flag syntax: ", e.argument, "\n"});
-            },
-            [](const FlagNotDefined& e) {
-                return concatenate({"flag provided but not defined: -", e.name, "\n"});
-            },
-            [](const FlagNeedsArgument& e) {
-                return concatenate({"flag needs an argument: -", e.name, "\n"});
-            },
-            [](const InvalidValue& e) {
-                return concatenate({"invalid value ", quote(e.value), " for flag -", e.name, ": ",
-                                    reason_text(e.reason), "\n"});
-            },
-        },
-        error);
+void diagnostic_line(const ParseError& error, TextWriter& out) {
+    std::visit(Overloaded{
+                   [&out](const BadFlagSyntax& e) {
+                       out.append_copy("bad flag syntax: ");
+                       out.append(e.argument);
+                   },
+                   [&out](const FlagNotDefined& e) {
+                       out.append_copy("flag provided but not defined: -");
+                       out.append(e.name);
+                   },
+                   [&out](const FlagNeedsArgument& e) {
+                       out.append_copy("flag needs an argument: -");
+                       out.append(e.name);
+                   },
+                   [&out](const InvalidValue& e) {
+                       out.append_copy("invalid value ");
+                       quote(e.value, out);
+                       out.append_copy(" for flag -");
+                       out.append(e.name);
+                       out.append_copy(": ");
+                       out.append_copy(reason_text(e.reason));
+                   },
+               },
+               error);
+    out.append_copy('\n');
 }
 
-std::string usage_listing(std::string_view invocation_name, std::span<const Option> options) {
-    std::vector<const Option*> by_name;
-    for (const Option& option : options) by_name.push_back(&option);
-    std::sort(by_name.begin(), by_name.end(),
+void usage_listing(std::string_view invocation_name, std::span<const Option> options,
+                   TextWriter& out) {
+    std::array<const Option*, OptionSet::capacity> by_name{};
+    const auto count = std::min(options.size(), by_name.size());
+    for (std::size_t i = 0; i < count; ++i) by_name[i] = &options[i];
+    const auto sorted = std::span(by_name.data(), count);
+    std::sort(sorted.begin(), sorted.end(),
               [](const Option* left, const Option* right) { return left->name < right->name; });
 
-    std::string out = concatenate({"Usage of ", invocation_name, ":\n"});
-    for (const Option* option : by_name) append_entry(out, *option);
-    return out;
+    out.append_copy("Usage of ");
+    out.append(invocation_name);
+    out.append_copy(":\n");
+    for (const Option* option : sorted) append_entry(*option, out);
 }
 
-std::string write_error_line(int system_error) {
-    std::string description = std::strerror(system_error);
-    if (!description.empty() && description[0] >= 'A' && description[0] <= 'Z') {
-        description[0] = static_cast<char>(description[0] - 'A' + 'a');
+void write_error_line(int system_error, TextWriter& out) {
+    out.append_copy("write error: ");
+    // The description alone, untranslated, from the C library's table: no memory taken.
+    const char* const description = strerrordesc_np(system_error);
+    if (description == nullptr) {
+        out.append_copy("unknown error ");
+        out.append_copy(format_int64(system_error).view());
+    } else {
+        const std::string_view text = description;
+        if (!text.empty()) {
+            const char first = text[0];
+            out.append_copy(first >= 'A' && first <= 'Z' ? static_cast<char>(first - 'A' + 'a')
+                                                         : first);
+            out.append_copy(std::string_view(text.data() + 1, text.size() - 1));
+        }
     }
-    return concatenate({"write error: ", description, "\n"});
+    out.append_copy('\n');
 }
 
 }  // namespace spanimport

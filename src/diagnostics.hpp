@@ -1,24 +1,26 @@
 #pragma once
 
 #include <span>
-#include <string>
 #include <string_view>
 
-#include "integer_conversion.hpp"
 #include "option_set.hpp"
+#include "text_writer.hpp"
 
 namespace spanimport {
 
-// Every text the program writes to standard error is made here.
+// Every text the program writes to standard error is made here, appended to out. Views of
+// the error, the name and the options are written as they lie, so they must outlive the
+// writing.
 
 // One line, ended by "\n".
-std::string diagnostic_line(const ParseError& error);
+void diagnostic_line(const ParseError& error, TextWriter& out);
 
 // "Usage of NAME:" and an entry for each option, in byte order of the names so that the
 // listing does not depend on the order of declaration or on a locale.
-std::string usage_listing(std::string_view invocation_name, std::span<const Option> options);
+void usage_listing(std::string_view invocation_name, std::span<const Option> options,
+                   TextWriter& out);
 
 // "write error: " and the system's description of system_error, starting in lower case.
-std::string write_error_line(int system_error);
+void write_error_line(int system_error, TextWriter& out);
 
 }  // namespace spanimport

@@ -149,10 +149,12 @@ Int64Result parse_int64(const char* terminated) {
     return static_cast<std::int64_t>(value);
 }
 
-std::string format_int64(std::int64_t value) {
-    std::array<char, std::numeric_limits<std::int64_t>::digits10 + 2> digits{};
-    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-    return {digits.data(), result.ptr};
+DecimalText format_int64(std::int64_t value) {
+    DecimalText text{};
+    const auto result =
+        std::to_chars(text.digits.data(), text.digits.data() + text.digits.size(), value);
+    text.length = static_cast<std::size_t>(result.ptr - text.digits.data());
+    return text;
 }
 
 }  // namespace spanimport

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <string>
+#include <limits>
 #include <string_view>
 
 namespace spanimport {
@@ -40,7 +41,14 @@ class Int64Result {
 // The text must not be null.
 [[nodiscard]] Int64Result parse_int64(const char* terminated);
 
+// A signed 64-bit integer in decimal, held by value.
+struct DecimalText {
+    std::array<char, std::numeric_limits<std::int64_t>::digits10 + 2> digits;
+    std::size_t length;
+    std::string_view view() const { return {digits.data(), length}; }
+};
+
 // Decimal text: a leading "-" for negative values, no "+", no leading zeros, no grouping.
-std::string format_int64(std::int64_t value);
+DecimalText format_int64(std::int64_t value);
 
 }  // namespace spanimport

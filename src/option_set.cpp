@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <utility>
-
-#include "quote.hpp"
 
 namespace spanimport {
 namespace {
 
 constexpr std::string_view help_names[] = {"help", "h"};
 
-// Runs for every option the parse loop reads, so it is inlined there.
+// Runs for every option the parse loop reads: inlined there, which the budget's figure per
+// element shows, with g++ 14 most.
 [[gnu::always_inline]] inline const Option* find_option(std::span<const Option> options,
                                                         std::string_view name) {
     for (const Option& option : options) {
@@ -29,7 +27,8 @@ struct NameAndValue {
 };
 
 // Arguments are read as the C strings they are: one pass over each finds the end of its
-// name, which is the cost that a long argument vector multiplies.
+// name, which is the cost that a long argument vector multiplies; inlined for the same
+// reason as find_option.
 [[gnu::always_inline]] inline NameAndValue split_name_and_value(const char* name_start) {
     const char* const name_end = strchrnul(name_start, '=');
     const std::string_view name(name_start, static_cast<std::size_t>(name_end - name_start));
@@ -37,25 +36,48 @@ struct NameAndValue {
     return {name, std::nullopt};
 }
 
+bool is_help_name(std::string_view name) {
+    return std::find(std::begin(help_names), std::end(help_names), name) != std::end(help_names);
+}
+
 }  // namespace
 
-void OptionSet::add_text(std::string_view& target, std::string_view name,
-                         std::string_view default_value, std::string_view usage) {
-    target = default_value;
-    std::optional<std::string> shown;
-    if (!default_value.empty()) shown = quote(default_value);
-    options_.push_back(Option{name, usage, "string", std::move(shown), &target});
+std::optional<DeclarationError> OptionSet::refusal(std::string_view name) const {
+    if (is_help_name(name)) return DeclarationError::help_name;
+    if (find_option(declared(), name) != nullptr) return DeclarationError::name_taken;
+    if (count_ == capacity) return DeclarationError::table_full;
+    return std::nullopt;
 }
 
-void OptionSet::add_int64(std::int64_t& target, std::string_view name, std::int64_t default_value,
-                          std::string_view usage) {
+std::optional<DeclarationError> OptionSet::add_text(std::string_view& target, std::string_view name,
+                                                    std::string_view default_value,
+                                                    std::string_view usage) {
+    if (const auto refused = refusal(name)) return refused;
+    Option& option = options_[count_++];
+    option.name = name;
+    option.usage = usage;
+    option.kind_word = "string";
+    if (!default_value.empty()) option.noted_default = default_value;
+    option.target = &target;
     target = default_value;
-    std::optional<std::string> shown;
-    if (default_value != 0) shown = format_int64(default_value);
-    options_.push_back(Option{name, usage, "int", std::move(shown), &target});
+    return std::nullopt;
 }
 
-ParseOutcome OptionSet::parse(std::span<const char* const> arguments) {
+std::optional<DeclarationError> OptionSet::add_int64(std::int64_t& target, std::string_view name,
+                                                     std::int64_t default_value,
+                                                     std::string_view usage) {
+    if (const auto refused = refusal(name)) return refused;
+    Option& option = options_[count_++];
+    option.name = name;
+    option.usage = usage;
+    option.kind_word = "int";
+    if (default_value != 0) option.noted_default = default_value;
+    option.target = &target;
+    target = default_value;
+    return std::nullopt;
+}
+
+ParseOutcome OptionSet::parse(std::span<const char* const> arguments) const {
     auto next = arguments.begin();
     while (next != arguments.end()) {
         const char* const argument = *next;
@@ -70,12 +92,9 @@ ParseOutcome OptionSet::parse(std::span<const char* const> arguments) {
         ++next;
 
         const auto [name, attached_value] = split_name_and_value(name_start);
-        const Option* option = find_option(options_, name);
+        const Option* option = find_option(declared(), name);
         if (option == nullptr) {
-            if (std::find(std::begin(help_names), std::end(help_names), name) !=
-                std::end(help_names)) {
-                return HelpRequested{};
-            }
+            if (is_help_name(name)) return HelpRequested{};
             return FlagNotDefined{name};
         }
 
@@ -97,7 +116,7 @@ ParseOutcome OptionSet::parse(std::span<const char* const> arguments) {
             if (!converted.has_value()) return InvalidValue{value, name, converted.reason()};
             **integer = converted.value();
         } else {
-            *std::get<std::string_view*>(option->target) = value;
+            **std::get_if<std::string_view*>(&option->target) = value;
         }
     }
     return ParseSucceeded{};

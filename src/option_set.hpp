@@ -1,12 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 #include <variant>
-#include <vector>
 
 #include "integer_conversion.hpp"
 
@@ -18,8 +17,9 @@ struct Option {
     std::string_view name;
     std::string_view usage;
     std::string_view kind_word;  // "string" or "int", as the usage listing names the kind
-    // The default as the usage listing shows it; none when it is the zero value of its kind.
-    std::optional<std::string> shown_default;
+    // The default as the usage listing notes it: none when it is the zero value of its kind,
+    // else the text to quote or the integer to show in decimal.
+    std::variant<std::monostate, std::string_view, std::int64_t> noted_default;
     std::variant<std::string_view*, std::int64_t*> target;
 };
 
@@ -52,32 +52,40 @@ using ParseError = std::variant<BadFlagSyntax, FlagNotDefined, FlagNeedsArgument
 
 using ParseOutcome = std::variant<ParseSucceeded, HelpRequested, ParseError>;
 
+// Why a declaration was refused. Names are unique, and "help" and "h" ask for the listing.
+enum class DeclarationError : std::uint8_t { name_taken, help_name, table_full };
+
 // The options a program declares, bound to the variables that hold their values.
 // Parsing reports its outcome and never ends the process; values set before an error stay set.
 class OptionSet {
    public:
-    // Room for a few options from the start: declaring them then allocates once, which a
-    // program pays at every start.
-    OptionSet() { options_.reserve(initial_capacity); }
+    static constexpr std::size_t capacity = 4;
 
     // Binds target to the option and sets it to the default. Text values are views into
-    // the parsed arguments, so the arguments must outlive them.
-    void add_text(std::string_view& target, std::string_view name, std::string_view default_value,
-                  std::string_view usage);
-    void add_int64(std::int64_t& target, std::string_view name, std::int64_t default_value,
-                   std::string_view usage);
+    // the parsed arguments, so the arguments must outlive them. A refused declaration
+    // leaves the table and the target as they were.
+    [[nodiscard]] std::optional<DeclarationError> add_text(std::string_view& target,
+                                                           std::string_view name,
+                                                           std::string_view default_value,
+                                                           std::string_view usage);
+    [[nodiscard]] std::optional<DeclarationError> add_int64(std::int64_t& target,
+                                                            std::string_view name,
+                                                            std::int64_t default_value,
+                                                            std::string_view usage);
 
     // Reads options from the left until the arguments run out, "--", or the first argument
     // that is no option; "-name value", "-name=value" and the same with "--" set a value.
-    [[nodiscard]] ParseOutcome parse(std::span<const char* const> arguments);
+    [[nodiscard]] ParseOutcome parse(std::span<const char* const> arguments) const;
 
     // In the order of declaration.
-    std::span<const Option> declared() const { return options_; }
+    std::span<const Option> declared() const { return {options_.data(), count_}; }
 
    private:
-    static constexpr std::size_t initial_capacity = 8;
+    // Why a new option of this name cannot be declared, if it cannot.
+    std::optional<DeclarationError> refusal(std::string_view name) const;
 
-    std::vector<Option> options_;
+    std::array<Option, capacity> options_{};
+    std::size_t count_ = 0;
 };
 
 }  // namespace spanimport

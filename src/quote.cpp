@@ -1,6 +1,7 @@
 #include "quote.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -79,11 +80,14 @@ bool is_printable(char32_t code_point) {
     return after != ranges.begin() && code_point <= std::prev(after)->last;
 }
 
-void append_hex(std::string& out, std::string_view escape, char32_t value, int digit_count) {
-    out += escape;
-    for (int shift = 4 * (digit_count - 1); shift >= 0; shift -= 4) {
-        out += hex_digits[(value >> static_cast<unsigned>(shift)) & 0xFU];
+void append_hex(TextWriter& out, char letter, char32_t value, std::size_t digit_count) {
+    constexpr std::size_t longest = 8;
+    std::array<char, 2 + longest> escape{'\\', letter};
+    for (std::size_t i = 0; i < digit_count; ++i) {
+        const auto shift = static_cast<unsigned>(4 * (digit_count - 1 - i));
+        escape[2 + i] = hex_digits[(value >> shift) & 0xFU];
     }
+    out.append_copy(std::string_view(escape.data(), 2 + digit_count));
 }
 
 // The short escapes of the named controls, or an empty view for any other character.
@@ -102,45 +106,44 @@ constexpr std::string_view named_escape(char32_t code_point) {
     }
 }
 
-void append_character(std::string& out, std::string_view encoded, char32_t code_point) {
+void append_character(TextWriter& out, std::string_view encoded, char32_t code_point) {
     if (const auto escape = named_escape(code_point); !escape.empty()) {
-        out += escape;
+        out.append_copy(escape);
     } else if (code_point < space) {
-        append_hex(out, "\\x", code_point, 2);
+        append_hex(out, 'x', code_point, 2);
     } else if (is_printable(code_point)) {
-        out += encoded;
+        out.append(encoded);
     } else if (code_point <= last_basic_plane) {
-        append_hex(out, "\\u", code_point, 4);
+        append_hex(out, 'u', code_point, 4);
     } else {
-        append_hex(out, "\\U", code_point, 8);
+        append_hex(out, 'U', code_point, 8);
     }
 }
 
 }  // namespace
 
-std::string quote(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() + 2);
-    out += '"';
+void quote(std::string_view bytes, TextWriter& out) {
+    out.append_copy('"');
     while (!bytes.empty()) {
         // Printable ASCII that needs no backslash, the bulk of most values, goes in runs.
         if (stands_as_it_is(bytes[0])) {
             const auto plain = std::find_if_not(bytes.begin(), bytes.end(), stands_as_it_is);
-            out.append(bytes.begin(), plain);
-            bytes.remove_prefix(static_cast<std::size_t>(plain - bytes.begin()));
+            const auto length = static_cast<std::size_t>(plain - bytes.begin());
+            out.append(std::string_view(bytes.data(), length));
+            bytes.remove_prefix(length);
             continue;
         }
         const auto decoded = decode_utf8(bytes);
         if (!decoded) {
-            append_hex(out, "\\x", byte_at(bytes, 0), 2);
+            append_hex(out, 'x', byte_at(bytes, 0), 2);
             bytes.remove_prefix(1);
         } else {
-            append_character(out, bytes.substr(0, decoded->length), decoded->code_point);
+            append_character(out, std::string_view(bytes.data(), decoded->length),
+                             decoded->code_point);
             bytes.remove_prefix(decoded->length);
         }
     }
-    out += '"';
-    return out;
+    out.append_copy('"');
 }
 
 }  // namespace spanimport

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <string>
 #include <string_view>
+
+#include "text_writer.hpp"
 
 namespace spanimport {
 
@@ -9,7 +10,8 @@ namespace spanimport {
 // printable characters stand as they are, '"' and '\' get a backslash, the controls below
 // the space get their short escape (\n) or \xhh, other non-printable characters (DEL and
 // the C1 controls among them) \uhhhh or \Uhhhhhhhh, and every byte that is not part of
-// valid UTF-8 \xhh.
-std::string quote(std::string_view bytes);
+// valid UTF-8 \xhh. Appended to out, the runs that stand as they are as views of bytes,
+// which must outlive the writing.
+void quote(std::string_view bytes, TextWriter& out);
 
 }  // namespace spanimport

@@ -4,21 +4,24 @@
 
 namespace spanimport {
 
-void declare_options(OptionSet& options, Settings& settings) {
-    options.add_text(settings.file, "file", "", "File to import");
-    options.add_int64(settings.column_start, "columnStart", 0, "Column with a start Datetime");
-    options.add_int64(settings.column_end, "columnEnd", 1, "Column with a end Datetime");
+std::optional<DeclarationError> declare_options(OptionSet& options, Settings& settings) {
+    if (auto refused = options.add_text(settings.file, "file", "", "File to import")) {
+        return refused;
+    }
+    if (auto refused = options.add_int64(settings.column_start, "columnStart", 0,
+                                         "Column with a start Datetime")) {
+        return refused;
+    }
+    return options.add_int64(settings.column_end, "columnEnd", 1, "Column with a end Datetime");
 }
 
-std::string report(const Settings& settings) {
-    std::string lines;
-    lines += settings.file;
-    lines += '\n';
-    lines += format_int64(settings.column_start);
-    lines += '\n';
-    lines += format_int64(settings.column_end);
-    lines += '\n';
-    return lines;
+void report(const Settings& settings, TextWriter& out) {
+    out.append(settings.file);
+    out.append_copy('\n');
+    out.append_copy(format_int64(settings.column_start).view());
+    out.append_copy('\n');
+    out.append_copy(format_int64(settings.column_end).view());
+    out.append_copy('\n');
 }
 
 }  // namespace spanimport

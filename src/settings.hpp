@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <optional>
 #include <string_view>
 
 #include "option_set.hpp"
+#include "text_writer.hpp"
 
 namespace spanimport {
 
@@ -18,10 +19,12 @@ struct Settings {
 };
 
 // Declares the program's three options on options, bound to settings and set to their
-// defaults. Both must outlive the parse.
-void declare_options(OptionSet& options, Settings& settings);
+// defaults. Both must outlive the parse. The first refusal, if any; a test shows there is
+// none for a new table.
+[[nodiscard]] std::optional<DeclarationError> declare_options(OptionSet& options,
+                                                              Settings& settings);
 
 // What the program writes to standard output: the three values, one per line.
-std::string report(const Settings& settings);
+void report(const Settings& settings, TextWriter& out);
 
 }  // namespace spanimport

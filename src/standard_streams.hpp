@@ -1,8 +1,11 @@
 #pragma once
 
+#include <sys/uio.h>
+
+#include <cerrno>
 #include <cstddef>
 #include <optional>
-#include <string_view>
+#include <span>
 #include <variant>
 
 namespace spanimport {
@@ -19,29 +22,86 @@ struct WriteError {
 // How many bytes one write took, or why it took none.
 using WriteAttempt = std::variant<std::size_t, WriteError>;
 
-// What write_all needs of a file descriptor, so that a test can stand in for one.
-class OutputDevice {
+// A file descriptor as the writing sees it: the device of write_all and close_after_writing,
+// where a test puts a device of its own. Its flags are left as they are: they are shared
+// with the process that opened it.
+class Descriptor {
    public:
-    OutputDevice() = default;
-    OutputDevice(const OutputDevice&) = delete;
-    OutputDevice& operator=(const OutputDevice&) = delete;
-    virtual ~OutputDevice() = default;
+    explicit constexpr Descriptor(int number) : number_(number) {}
 
-    // One write of as much of bytes as the device takes now.
-    virtual WriteAttempt write(std::string_view bytes) = 0;
+    // One writev of as much of pieces as the descriptor takes now.
+    WriteAttempt write(std::span<const iovec> pieces) const;
     // Returns once a write that would block can go on, or with why the wait failed.
-    virtual std::optional<WriteError> wait_until_writable() = 0;
+    std::optional<WriteError> wait_until_writable() const;
+    // The result of close(2).
+    std::optional<WriteError> close() const;
+
+   private:
+    int number_;
 };
 
-// Writes text to the device, continuing short writes, retrying interrupted ones and
-// waiting while a non-blocking descriptor is full. The first failure ends the writing and
-// is returned: a reader then has a prefix of the text, never one with a piece left out.
-// A write into a pipe with no reader ends the process by SIGPIPE, even when SIGPIPE was
-// inherited as ignored or blocked.
-[[nodiscard]] std::optional<WriteError> write_all(OutputDevice& device, std::string_view text);
+// Ends the process by SIGPIPE, as a pipeline expects, even when SIGPIPE was inherited as
+// ignored or blocked.
+[[noreturn]] void end_by_broken_pipe();
 
-// The same on a file descriptor, whose flags are left as they are: they are shared with
-// the process that opened it.
-[[nodiscard]] std::optional<WriteError> write_all(int file_descriptor, std::string_view text);
+namespace detail {
+
+// Drops the first written bytes of pieces, inside the piece where they end; false when the
+// pieces hold fewer bytes than that.
+inline bool drop_written(std::span<iovec>& pieces, std::size_t written) {
+    while (!pieces.empty() && written >= pieces.front().iov_len) {
+        written -= pieces.front().iov_len;
+        pieces = pieces.subspan(1);
+    }
+    if (written == 0) return true;
+    if (pieces.empty()) return false;
+    pieces.front().iov_base = static_cast<char*>(pieces.front().iov_base) + written;
+    pieces.front().iov_len -= written;
+    return true;
+}
+
+}  // namespace detail
+
+// Writes the pieces to the device, continuing a short write where it stopped, retrying an
+// interrupted one and waiting while a non-blocking descriptor is full; the pieces are used
+// up as they go. The first failure ends the writing and is returned: a reader then has a
+// prefix of the text, never one with a piece left out. A write into a pipe with no reader
+// ends the process by SIGPIPE. A write that takes nothing, or reports more than it was
+// given, is a failure (EIO) rather than a loop or an overrun.
+template <class Device>
+[[nodiscard]] std::optional<WriteError> write_all(Device& device, std::span<iovec> pieces) {
+    static_cast<void>(detail::drop_written(pieces, 0));  // empty pieces in front go
+    while (!pieces.empty()) {
+        const WriteAttempt attempt = device.write(pieces);
+        const auto* written = std::get_if<std::size_t>(&attempt);
+        if (written != nullptr && *written > 0) {
+            if (!detail::drop_written(pieces, *written)) return WriteError{EIO};
+            continue;
+        }
+        WriteError error =
+            written != nullptr ? WriteError{EIO} : *std::get_if<WriteError>(&attempt);
+        if (error.system_error == EINTR) continue;
+        // Linux has one name for a full non-blocking descriptor.
+        static_assert(EAGAIN == EWOULDBLOCK);
+        if (error.system_error == EAGAIN) {
+            const auto failed_wait = device.wait_until_writable();
+            if (!failed_wait) continue;
+            error = *failed_wait;
+        }
+        if (error.system_error == EPIPE) end_by_broken_pipe();
+        return error;
+    }
+    return std::nullopt;
+}
+
+// Closes a device that has been written: a file system may report a failed write only
+// here (NFS and FUSE can), so its error is a write error. An interrupted close has still
+// closed the descriptor on Linux and says nothing of the data, so it is none.
+template <class Device>
+[[nodiscard]] std::optional<WriteError> close_after_writing(Device& device) {
+    const auto error = device.close();
+    if (error && error->system_error == EINTR) return std::nullopt;
+    return error;
+}
 
 }  // namespace spanimport

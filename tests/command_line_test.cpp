@@ -11,7 +11,7 @@ namespace {
 TEST(ParseOrExit, EmptyVectorIsNoArguments) {
     std::string_view file = "unset";
     OptionSet options;
-    options.add_text(file, "file", "default", "File to import");
+    ASSERT_FALSE(options.add_text(file, "file", "default", "File to import"));
     const char* const past_the_end[] = {nullptr, "-file", "read past the end", nullptr};
     parse_or_exit(options, 0, past_the_end);
     EXPECT_EQ(file, "default");
@@ -22,7 +22,7 @@ TEST(ParseOrExitDeathTest, HelpEndsTheProcessWithStatusTwo) {
     GTEST_FLAG_SET(death_test_style, "fast");
     std::string_view file;
     OptionSet options;
-    options.add_text(file, "file", "", "File to import");
+    ASSERT_FALSE(options.add_text(file, "file", "", "File to import"));
     const char* const vector[] = {"name", "-h", nullptr};
     EXPECT_EXIT(parse_or_exit(options, 2, vector), testing::ExitedWithCode(2),
                 "^Usage of name:\n  -file string\n    \tFile to import\n$");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <stdexcept>
+
 #include "option_set.hpp"
 #include "settings.hpp"
 
@@ -9,7 +11,9 @@ namespace spanimport::testing_support {
 struct DeclaredProgram {
     Settings settings;
     OptionSet options;
-    DeclaredProgram() { declare_options(options, settings); }
+    DeclaredProgram() {
+        if (declare_options(options, settings)) throw std::logic_error("declarations refused");
+    }
     DeclaredProgram(const DeclaredProgram&) = delete;
     DeclaredProgram& operator=(const DeclaredProgram&) = delete;
 };

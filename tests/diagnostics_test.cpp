@@ -7,12 +7,14 @@
 #include "declared_program.hpp"
 #include "expected_usage.hpp"
 #include "table_rows.hpp"
+#include "written_text.hpp"
 
 namespace spanimport {
 namespace {
 
 using testing_support::PrintTo;
 using testing_support::row_name;
+using testing_support::written_text;
 
 struct DiagnosticCase {
     const char* name;
@@ -22,7 +24,10 @@ struct DiagnosticCase {
 
 class DiagnosticLine : public testing::TestWithParam<DiagnosticCase> {};
 
-TEST_P(DiagnosticLine, IsExact) { EXPECT_EQ(diagnostic_line(GetParam().error), GetParam().line); }
+TEST_P(DiagnosticLine, IsExact) {
+    EXPECT_EQ(written_text([](TextWriter& out) { diagnostic_line(GetParam().error, out); }),
+              GetParam().line);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DiagnosticLine,
@@ -47,7 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(UsageListing, ListsTheProgramsOptionsInByteOrder) {
     const testing_support::DeclaredProgram program;
-    EXPECT_EQ(usage_listing("./spanimport", program.options.declared()),
+    EXPECT_EQ(written_text([&](TextWriter& out) {
+                  usage_listing("./spanimport", program.options.declared(), out);
+              }),
               testing_support::expected_usage_listing("./spanimport"));
 }
 
@@ -57,10 +64,10 @@ TEST(UsageListing, QuotesTextDefaultsAndIndentsEveryUsageLine) {
     std::string_view mode;
     std::int64_t level = 0;
     OptionSet options;
-    options.add_text(mode, "mode", "fast \"x\"", "How to run\nwhen asked");
-    options.add_int64(level, "Zlevel", -3, "Level");
+    ASSERT_FALSE(options.add_text(mode, "mode", "fast \"x\"", "How to run\nwhen asked"));
+    ASSERT_FALSE(options.add_int64(level, "Zlevel", -3, "Level"));
 
-    EXPECT_EQ(usage_listing("", options.declared()),
+    EXPECT_EQ(written_text([&](TextWriter& out) { usage_listing("", options.declared(), out); }),
               "Usage of :\n"
               "  -Zlevel int\n"
               "    \tLevel (default -3)\n"
@@ -69,11 +76,17 @@ TEST(UsageListing, QuotesTextDefaultsAndIndentsEveryUsageLine) {
               "    \twhen asked (default \"fast \\\"x\\\"\")\n");
 }
 
+std::string write_error_text(int system_error) {
+    return written_text([=](TextWriter& out) { write_error_line(system_error, out); });
+}
+
 TEST(WriteErrorLine, StartsTheSystemsDescriptionInLowerCase) {
-    EXPECT_EQ(write_error_line(ENOSPC), "write error: no space left on device\n");
-    EXPECT_EQ(write_error_line(EBADF), "write error: bad file descriptor\n");
+    EXPECT_EQ(write_error_text(ENOSPC), "write error: no space left on device\n");
+    EXPECT_EQ(write_error_text(EBADF), "write error: bad file descriptor\n");
     // The first capital letter of the alphabet is lowered too.
-    EXPECT_EQ(write_error_line(E2BIG), "write error: argument list too long\n");
+    EXPECT_EQ(write_error_text(E2BIG), "write error: argument list too long\n");
+    EXPECT_EQ(write_error_text(EDQUOT), "write error: disk quota exceeded\n");
+    EXPECT_EQ(write_error_text(-1), "write error: unknown error -1\n");
 }
 
 }  // namespace

@@ -135,10 +135,10 @@ INSTANTIATE_TEST_SUITE_P(
     row_name);
 
 TEST(FormatInt64, WritesPlainDecimal) {
-    EXPECT_EQ(format_int64(0), "0");
-    EXPECT_EQ(format_int64(-5), "-5");
-    EXPECT_EQ(format_int64(highest), "9223372036854775807");
-    EXPECT_EQ(format_int64(lowest), "-9223372036854775808");
+    EXPECT_EQ(format_int64(0).view(), "0");
+    EXPECT_EQ(format_int64(-5).view(), "-5");
+    EXPECT_EQ(format_int64(highest).view(), "9223372036854775807");
+    EXPECT_EQ(format_int64(lowest).view(), "-9223372036854775808");
 }
 
 }  // namespace

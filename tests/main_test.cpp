@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -189,6 +190,14 @@ TEST_P(StreamFault, IsReportedOrEndsByTheSignal) {
         !spanimport::testing_support::starts_without_opening_files()) {
         GTEST_SKIP() << "the program opens files to start: a loader, wrapper or emulator";
     }
+    if (row.options.close_error != 0) {
+        if (spanimport::testing_support::wrapped() || spanimport::testing_support::emulated()) {
+            GTEST_SKIP() << "strace would fail the closes of the wrapper or emulator too";
+        }
+        if (!spanimport::testing_support::can_inject_faults()) {
+            GTEST_SKIP() << "strace is missing or cannot trace here";
+        }
+    }
     const RunResult result = run(row.arguments, row.options);
     EXPECT_EQ(result.exit_status, row.exit_status);
     EXPECT_EQ(result.signal, row.signal);
@@ -303,6 +312,21 @@ INSTANTIATE_TEST_SUITE_P(
                         usage_status,
                         0,
                         "",
+                        ""},
+        // As NFS or FUSE can: every write taken, the failure reported at close.
+        StreamFaultCase{"error_at_close_is_a_write_error",
+                        {"-file", "a"},
+                        {.close_error = EDQUOT},
+                        write_failure_status,
+                        0,
+                        "a\n0\n1\n",
+                        "write error: disk quota exceeded\n"},
+        StreamFaultCase{"interrupted_close_is_no_error",
+                        {"-file", "a"},
+                        {.close_error = EINTR},
+                        success_status,
+                        0,
+                        "a\n0\n1\n",
                         ""},
         StreamFaultCase{"full_error_keeps_usage_status",
                         {"-x"},

@@ -110,6 +110,42 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"first_error_wins", {"-x", "-y"}, ParseError{FlagNotDefined{"x"}}}),
     row_name);
 
+struct DeclarationCase {
+    const char* name;
+    std::vector<std::string_view> earlier_names;  // declared first, each accepted
+    std::string_view refused_name;
+    DeclarationError reason;
+};
+
+class Declaration : public testing::TestWithParam<DeclarationCase> {};
+
+// A refused option is not in the table and leaves its target as it was, of either kind.
+TEST_P(Declaration, IsRefusedWhereItIsDeclared) {
+    const auto& row = GetParam();
+    std::vector<std::int64_t> earlier(row.earlier_names.size());
+    OptionSet options;
+    for (std::size_t i = 0; i < earlier.size(); ++i) {
+        ASSERT_FALSE(options.add_int64(earlier[i], row.earlier_names[i], 1, "Earlier"));
+    }
+    std::string_view text = "untouched";
+    std::int64_t integer = 42;
+    EXPECT_EQ(options.add_text(text, row.refused_name, "default", "Refused"), row.reason);
+    EXPECT_EQ(options.add_int64(integer, row.refused_name, 7, "Refused"), row.reason);
+    EXPECT_EQ(options.declared().size(), row.earlier_names.size());
+    EXPECT_EQ(text, "untouched");
+    EXPECT_EQ(integer, 42);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Declaration,
+    testing::Values(
+        DeclarationCase{"name_declared_twice", {"file"}, "file", DeclarationError::name_taken},
+        DeclarationCase{"help_is_the_listings", {}, "help", DeclarationError::help_name},
+        DeclarationCase{"h_is_the_listings", {}, "h", DeclarationError::help_name},
+        DeclarationCase{
+            "past_the_tables_room", {"a", "b", "c", "d"}, "j", DeclarationError::table_full}),
+    row_name);
+
 TEST(ParseLargeInput, HundredThousandElementsEndWithTheLastValues) {
     std::vector<std::string> elements{"--columnEnd=-3"};
     for (int i = 0; i < 50'000; ++i) {

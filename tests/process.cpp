@@ -154,9 +154,30 @@ bool emulated() { return !words_of(emulator).empty(); }
 
 bool starts_without_opening_files() { return static_program && !wrapped() && !emulated(); }
 
+bool can_inject_faults() {
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        const char* const words[] = {"strace", "-qq", "-o", "/dev/null", "true", nullptr};
+        execvp(words[0], const_cast<char* const*>(words));
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 RunResult run_program(const std::string& program, const std::vector<std::string>& argv,
                       const RunOptions& options) {
     std::vector<std::string> words = wrapper_words();
+    if (options.close_error != 0) {
+        words.insert(words.begin(), {"strace", "-qq", "-o", "/dev/null", "-e", "trace=close", "-e",
+                                     "inject=close:error=" + std::to_string(options.close_error)});
+    }
     if (std::vector<std::string> emulator_words = words_of(emulator); !emulator_words.empty()) {
         for (auto& word : emulator_words) words.push_back(std::move(word));
         if (!argv.empty()) words.insert(words.end(), {"-0", argv.front()});

@@ -40,6 +40,10 @@ struct RunOptions {
     int stalled_reader_milliseconds = 0;
     // RLIMIT_NOFILE at 0 in the child, as a parent may set it before exec.
     bool no_descriptors_allowed = false;
+    // Every close(2) of the child fails with this errno, as a file system that reports a
+    // failed write only at close makes it: strace injects the fault, and the descriptor
+    // stays open. 0 for none.
+    int close_error = 0;
 };
 
 struct RunResult {
@@ -64,6 +68,9 @@ bool wrapped();
 
 // Whether the program runs under an emulator, which cannot start it with an empty vector.
 bool emulated();
+
+// Whether strace can trace a child here, which close_error needs.
+bool can_inject_faults();
 
 // Whether the program starts without opening a file: no wrapper, no emulator, and no
 // dynamic loader, so that it runs even where no descriptor may be opened.

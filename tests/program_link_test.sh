@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Checks that the built program is one of its Debian architecture (this machine's, unless
-# given) and is linked as the configure step said: its ELF type, its dynamic loader and
-# shared libraries, and packed relative relocations (DT_RELR) exactly where the linker was
-# found to apply them.
-# Usage: program_link_test.sh static-pie|static-runtime|dynamic ON|OFF PROGRAM [ARCH]
+# given) and is linked as the configure step said: its ELF type, its dynamic loader, that
+# it needs the C library alone (unless a sanitizer's runtime is built in), and packed
+# relative relocations (DT_RELR) exactly where the linker was found to apply them.
+# Usage: program_link_test.sh static-pie|dynamic PACKED SANITIZED PROGRAM [ARCH]
+#   PACKED, SANITIZED: ON or OFF
 set -u
-link=$1 packed=$2 program=$3
-architecture=${4:-$(dpkg --print-architecture)}
+link=$1 packed=$2 sanitized=$3 program=$4
+architecture=${5:-$(dpkg --print-architecture)}
 # shellcheck source=shell_test_support.sh
 source "$(dirname "$0")/shell_test_support.sh"
 
@@ -42,16 +43,20 @@ if [[ $architecture == arm* && $architecture != arm64 ]]; then
     [[ $hard_float == "$want_hard_float" ]] ||
         fail "$architecture: floating-point arguments in VFP registers: $hard_float"
 fi
-needed=$(sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' <<<"$dynamic" | sed 's/\.so.*//' | sort | xargs)
-shares() { grep -qw -- "$1" <<<"$needed"; }
+needed=$(sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' <<<"$dynamic" | sort | xargs)
 case $link in
     static-pie) [[ -z $needed ]] || fail "static-pie: the program needs $needed" ;;
-    static-runtime)
-        shares libc || fail "static-runtime: the program does not share the C library"
-        ! shares libstdc++ && ! shares libgcc_s ||
-            fail "static-runtime: the program shares the C++ runtime: $needed"
+    dynamic)
+        if [[ $sanitized == OFF ]]; then
+            [[ $needed =~ ^libc\.so\.[0-9]+$ ]] || fail "dynamic: the program needs $needed, not libc alone"
+            # Every symbol it imports is the C library's, but for the weak hooks of the C
+            # start files, which nothing defines.
+            foreign=$(readelf --dyn-syms -W "$program" |
+                awk '$7 == "UND" && $8 != "" && $8 !~ /@GLIBC_/ && $5 != "WEAK" { print $8 }' |
+                xargs)
+            [[ -z $foreign ]] || fail "dynamic: the program imports $foreign, which the C library does not define"
+        fi
         ;;
-    dynamic) shares libstdc++ || fail "dynamic: the program does not share libstdc++: $needed" ;;
 esac
 if [[ $link == static-pie ]]; then
     ! grep -q 'INTERP' <<<"$segments" || fail "static-pie: the program names a dynamic loader"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "table_rows.hpp"
+#include "written_text.hpp"
 
 namespace spanimport {
 namespace {
@@ -14,6 +15,10 @@ using testing_support::row_name;
 
 using namespace std::string_literals;
 
+std::string quote_text(std::string_view bytes) {
+    return testing_support::written_text([&](TextWriter& out) { quote(bytes, out); });
+}
+
 struct QuoteCase {
     const char* name;
     std::string bytes;
@@ -22,7 +27,7 @@ struct QuoteCase {
 
 class Quote : public testing::TestWithParam<QuoteCase> {};
 
-TEST_P(Quote, ShowsEveryByte) { EXPECT_EQ(quote(GetParam().bytes), GetParam().quoted); }
+TEST_P(Quote, ShowsEveryByte) { EXPECT_EQ(quote_text(GetParam().bytes), GetParam().quoted); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Quote,
@@ -70,12 +75,14 @@ INSTANTIATE_TEST_SUITE_P(
         QuoteCase{"truncated_at_end", "a\xe2\x82", R"("a\xe2\x82")"}),
     row_name);
 
-TEST(QuoteLargeInput, EveryInvalidByteOfALongValueIsEscaped) {
-    const std::string bytes(std::size_t{128} * 1024, '\x80');
+// The longest argument Linux passes is 32 pages, 2 MiB with 64 KiB pages; quoting it whole
+// takes many writes of the writer's buffer, and a longer text is quoted whole the same way.
+TEST(QuoteLargeInput, EveryInvalidByteOfTheLongestArgumentIsEscaped) {
+    const std::string bytes(std::size_t{32} * 64 * 1024 + 1, '\x80');
     std::string expected = "\"";
     for (std::size_t i = 0; i < bytes.size(); ++i) expected += "\\x80";
     expected += "\"";
-    EXPECT_EQ(quote(bytes), expected);
+    EXPECT_EQ(quote_text(bytes), expected);
 }
 
 }  // namespace

@@ -6,16 +6,22 @@
 
 #include "declared_program.hpp"
 #include "table_rows.hpp"
+#include "written_text.hpp"
 
 namespace spanimport {
 namespace {
 
 using testing_support::PrintTo;
 using testing_support::row_name;
+using testing_support::written_text;
+
+std::string report_text(const Settings& settings) {
+    return written_text([&](TextWriter& out) { report(settings, out); });
+}
 
 TEST(DeclareOptions, SetsTheDefaults) {
     const testing_support::DeclaredProgram program;
-    EXPECT_EQ(report(program.settings), "\n0\n1\n");
+    EXPECT_EQ(report_text(program.settings), "\n0\n1\n");
 }
 
 struct ReportCase {
@@ -27,7 +33,7 @@ struct ReportCase {
 class Report : public testing::TestWithParam<ReportCase> {};
 
 TEST_P(Report, WritesOneLinePerSettingInTheFixedOrder) {
-    EXPECT_EQ(report(GetParam().settings), GetParam().lines);
+    EXPECT_EQ(report_text(GetParam().settings), GetParam().lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(

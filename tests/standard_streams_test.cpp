@@ -8,12 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <deque>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,7 +30,7 @@ using testing_support::row_name;
 
 // One scripted answer of a device to a write.
 struct Step {
-    enum class Kind : std::uint8_t { take, fail, would_block } kind;
+    enum class Kind : std::uint8_t { take, fail, would_block, overreport } kind;
     std::size_t bytes = 0;  // what a take takes at most
     int system_error = 0;   // why a write fails, or why the wait after would_block fails
 };
@@ -36,21 +38,28 @@ struct Step {
 constexpr Step take(std::size_t bytes) { return {Step::Kind::take, bytes}; }
 constexpr Step fail(int system_error) { return {Step::Kind::fail, 0, system_error}; }
 constexpr Step would_block(int wait_error = 0) { return {Step::Kind::would_block, 0, wait_error}; }
+// Takes everything and says it took one byte more.
+constexpr Step overreport() { return {Step::Kind::overreport}; }
 
 // Answers writes as its script says, then takes everything; keeps what it was given.
-class ScriptedDevice final : public OutputDevice {
+class ScriptedDevice {
    public:
-    explicit ScriptedDevice(const std::vector<Step>& script)
-        : script_(script.begin(), script.end()) {}
+    explicit ScriptedDevice(const std::vector<Step>& script, int close_error = 0)
+        : script_(script.begin(), script.end()), close_error_(close_error) {}
 
-    WriteAttempt write(std::string_view bytes) override {
+    WriteAttempt write(std::span<const iovec> pieces) {
+        std::string offered;
+        for (const iovec& piece : pieces) {
+            offered.append(static_cast<const char*>(piece.iov_base), piece.iov_len);
+        }
         const Step step = next();
         switch (step.kind) {
             case Step::Kind::take: {
-                const std::size_t taken = std::min(step.bytes, bytes.size());
-                received_ += bytes.substr(0, taken);
+                const std::size_t taken = std::min(step.bytes, offered.size());
+                received_ += offered.substr(0, taken);
                 return taken;
             }
+            case Step::Kind::overreport: received_ += offered; return offered.size() + 1;
             case Step::Kind::fail: return WriteError{step.system_error};
             case Step::Kind::would_block:
                 wait_error_ = step.system_error;
@@ -59,9 +68,14 @@ class ScriptedDevice final : public OutputDevice {
         return WriteError{EINVAL};
     }
 
-    std::optional<WriteError> wait_until_writable() override {
+    std::optional<WriteError> wait_until_writable() {
         ++waits_;
         if (wait_error_ != 0) return WriteError{wait_error_};
+        return std::nullopt;
+    }
+
+    std::optional<WriteError> close() const {
+        if (close_error_ != 0) return WriteError{close_error_};
         return std::nullopt;
     }
 
@@ -77,10 +91,37 @@ class ScriptedDevice final : public OutputDevice {
     }
 
     std::deque<Step> script_;
+    int close_error_;
     std::string received_;
     int wait_error_ = 0;
     int waits_ = 0;
 };
+
+// The text in pieces of a line each, so that writes stop inside pieces and between them.
+std::vector<std::string> lines_of(std::string_view text) {
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const auto end = std::min(text.find('\n'), text.size() - 1) + 1;
+        lines.emplace_back(text.substr(0, end));
+        text.remove_prefix(end);
+    }
+    return lines;
+}
+
+template <class Device>
+std::optional<WriteError> write_text(Device& device, std::string_view text) {
+    std::vector<std::string> lines = lines_of(text);
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lines.size() / 2), "");
+    std::vector<iovec> pieces;
+    pieces.reserve(lines.size());
+    for (std::string& line : lines) pieces.push_back({line.data(), line.size()});
+    return write_all(device, pieces);
+}
+
+std::optional<WriteError> write_text(int descriptor, std::string_view text) {
+    Descriptor device(descriptor);
+    return write_text(device, text);
+}
 
 struct DeviceCase {
     const char* name;
@@ -96,7 +137,7 @@ class WriteAllOnADevice : public testing::TestWithParam<DeviceCase> {};
 TEST_P(WriteAllOnADevice, WritesAPrefixAndReportsTheFailure) {
     const auto& row = GetParam();
     ScriptedDevice device(row.script);
-    EXPECT_EQ(write_all(device, row.text), row.error);
+    EXPECT_EQ(write_text(device, row.text), row.error);
     EXPECT_EQ(device.received(), row.received);
     EXPECT_EQ(device.waits(), row.waits);
 }
@@ -109,6 +150,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {take(1), take(1), take(1)},
                    "abc\nd\n",
                    "abc\nd\n",
+                   std::nullopt,
+                   0},
+        DeviceCase{"short_write_ending_a_piece_goes_on_with_the_next",
+                   {take(3), take(2)},
+                   "ab\ncd\nef\n",
+                   "ab\ncd\nef\n",
                    std::nullopt,
                    0},
         DeviceCase{"interrupted_write_is_retried", {fail(EINTR)}, "a\n", "a\n", std::nullopt, 0},
@@ -143,7 +190,37 @@ INSTANTIATE_TEST_SUITE_P(
                    WriteError{EBADF},
                    1},
         DeviceCase{
-            "a_write_that_takes_nothing_is_an_error", {take(0)}, "a\nb\n", "", WriteError{EIO}, 0}),
+            "a_write_that_takes_nothing_is_an_error", {take(0)}, "a\nb\n", "", WriteError{EIO}, 0},
+        DeviceCase{"a_write_reporting_more_than_it_was_given_is_an_error",
+                   {overreport()},
+                   "a\nb\n",
+                   "a\nb\n",
+                   WriteError{EIO},
+                   0},
+        DeviceCase{"an_empty_text_makes_no_write", {fail(EIO)}, "", "", std::nullopt, 0}),
+    row_name);
+
+struct CloseCase {
+    const char* name;
+    int close_error;
+    std::optional<WriteError> error;
+};
+
+class CloseAfterWriting : public testing::TestWithParam<CloseCase> {};
+
+TEST_P(CloseAfterWriting, ReportsWhatTheSystemReportsAtClose) {
+    ScriptedDevice device({}, GetParam().close_error);
+    EXPECT_EQ(close_after_writing(device), GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CloseAfterWriting,
+    testing::Values(CloseCase{"closed", 0, std::nullopt},
+                    CloseCase{"quota_reported_at_close", EDQUOT, WriteError{EDQUOT}},
+                    CloseCase{"io_error_reported_at_close", EIO, WriteError{EIO}},
+                    // Linux has closed the descriptor, and the data may well be written.
+                    CloseCase{"interrupted_close_is_no_error", EINTR, std::nullopt},
+                    CloseCase{"descriptor_not_open", EBADF, WriteError{EBADF}}),
     row_name);
 
 class FileDescriptor {
@@ -180,7 +257,7 @@ TEST(WriteAll, WritesEverythingThroughAPipeLargerThanItsBuffer) {
     const std::string text(1 << 20, 'x');
     std::string received;
     std::thread drain([&] { received = read_all(reader.get()); });
-    EXPECT_FALSE(write_all(writer.get(), text).has_value());
+    EXPECT_FALSE(write_text(writer.get(), text).has_value());
     writer.close();
     drain.join();
     EXPECT_EQ(received, text);
@@ -243,7 +320,7 @@ TEST_P(WaitOnAFullPipe, GoesOnThroughInterruptionsUntilTheReaderReads) {
         setitimer(ITIMER_REAL, &every_few_milliseconds, nullptr);
         std::optional<DescriptorLimit> none;
         if (GetParam().no_descriptors_allowed && !none.emplace(0).set()) _exit(3);
-        _exit(write_all(writer.get(), text) ? 1 : 0);
+        _exit(write_text(writer.get(), text) ? 1 : 0);
     }
     writer.close();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -282,7 +359,7 @@ TEST(WriteAll, DescriptorBeyondSelectsReachFailsTheWait) {
     std::optional<WriteError> error;
     {
         const DescriptorLimit none(0);
-        error = write_all(writer.get(), std::string(1 << 20, 'x'));
+        error = write_text(writer.get(), std::string(1 << 20, 'x'));
     }
     EXPECT_EQ(error, WriteError{EINVAL});
 }
@@ -290,14 +367,14 @@ TEST(WriteAll, DescriptorBeyondSelectsReachFailsTheWait) {
 TEST(WriteAll, ReportsAFullDevice) {
     FileDescriptor full(open("/dev/full", O_WRONLY | O_CLOEXEC));
     ASSERT_GE(full.get(), 0);
-    EXPECT_EQ(write_all(full.get(), "a\nb\n"), WriteError{ENOSPC});
+    EXPECT_EQ(write_text(full.get(), "a\nb\n"), WriteError{ENOSPC});
 }
 
 TEST(WriteAll, ReportsAClosedDescriptor) {
     FileDescriptor closed(open("/dev/null", O_WRONLY | O_CLOEXEC));
     const int descriptor = closed.get();
     closed.close();
-    EXPECT_EQ(write_all(descriptor, "a\n"), WriteError{EBADF});
+    EXPECT_EQ(write_text(descriptor, "a\n"), WriteError{EBADF});
 }
 
 using WriteAllDeathTest = testing::Test;
@@ -307,7 +384,7 @@ void write_into_pipe_without_reader_while_ignoring_the_signal() {
     std::array<int, 2> ends{};
     if (pipe(ends.data()) != 0) std::_Exit(3);
     ::close(ends[0]);
-    static_cast<void>(write_all(ends[1], "lost\n"));
+    static_cast<void>(write_text(ends[1], "lost\n"));
     std::_Exit(4);
 }
 

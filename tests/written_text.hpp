@@ -1,0 +1,39 @@
+#pragma once
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+#include "text_writer.hpp"
+
+namespace spanimport::testing_support {
+
+// The bytes that append makes a TextWriter write, as they reach the system: the writer
+// writes into a file in memory, which is then read back whole.
+template <class Append>
+std::string written_text(Append append) {
+    const int file = memfd_create("written_text", MFD_CLOEXEC);
+    if (file < 0) throw std::system_error(errno, std::generic_category(), "memfd_create");
+    TextWriter out(file);
+    append(out);
+    if (const auto error = out.finish()) {
+        ::close(file);
+        throw std::system_error(error->system_error, std::generic_category(), "writing");
+    }
+    std::string bytes;
+    std::array<char, 4096> buffer{};
+    ssize_t count = 0;
+    off_t offset = 0;
+    while ((count = pread(file, buffer.data(), buffer.size(), offset)) > 0) {
+        bytes.append(buffer.data(), static_cast<std::size_t>(count));
+        offset += count;
+    }
+    ::close(file);
+    return bytes;
+}
+
+}  // namespace spanimport::testing_support

@@ -79,6 +79,16 @@ def measured_environment():
     return callgrind(["/usr/bin/env"], EMPTY_ENVIRONMENT, subprocess.PIPE).stdout.split()
 
 
+def allocations(command):
+    """How many blocks the program takes from the heap in one run, as memcheck counts them."""
+    result = subprocess.run([valgrind(), "--tool=memcheck"] + command, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True, check=False, env=EMPTY_ENVIRONMENT)
+    found = re.search(r"total heap usage: ([\d,]+) allocs", result.stderr)
+    if not found:
+        sys.exit(f"memcheck gave no heap usage for {command[0]}:\n{result.stderr}")
+    return int(found.group(1).replace(",", ""))
+
+
 def instructions(command, environment=None):
     """User-space instructions of one run, counted by callgrind: the same on every run with
     the same environment, which is empty unless given."""
@@ -162,6 +172,11 @@ def budget(options):
           f"(goal at most {PACKAGE_PEER_RATIO_GOAL})")
     print(f"  per element at {largest:,} elements: {figures['per_element']:.1f} "
           f"(goal at most {INSTRUCTIONS_PER_ELEMENT_GOAL})")
+    heap = {label: allocations([options.package] + arguments)
+            for label, arguments in (("a report", TYPICAL), ("an error", ["-columnStart", "12a"]),
+                                     ("a help request", ["-h"]))}
+    print("heap allocations of the package's program (goal none): "
+          + ", ".join(f"{count} for {label}" for label, count in heap.items()))
     typical = {name: [getattr(options, name)] + TYPICAL
                for name in ("program", "baseline", "package", "debian_peer")}
     timing = paired(typical["program"], typical["baseline"], options.pairs)
@@ -178,7 +193,8 @@ def budget(options):
             or figures["peer_ratio"] > PEER_RATIO_GOAL
             or figures["package_ratio"] > PACKAGE_PEER_RATIO_GOAL
             or figures["per_element"] > INSTRUCTIONS_PER_ELEMENT_GOAL
-            or timing["a_rss"] > timing["b_rss"]):
+            or timing["a_rss"] > timing["b_rss"]
+            or any(heap.values())):
         sys.exit("the start-up budget is exceeded")
     print("the start-up budget is met")
 

@@ -104,11 +104,14 @@ target_compile_options(spanimport_build_flags INTERFACE
 #   static-pie  no dynamic loader and nothing shared: the fastest start. Where the C library
 #               ships no start file for it (rcrt1.o), dynamic instead.
 #   dynamic     the C library shared, as a distribution builds a C program; the program
-#               needs nothing else of the system.
+#               needs nothing else of the system. The compiler's helper routines (64-bit
+#               division on 32-bit arm) come from libgcc's static archive, as they do for a
+#               C program, where the C++ driver would take them from libgcc_s.
 # --gc-sections drops what the program links in from the C library's static archive but
 # never calls.
 set(spanimport_link_options_static-pie -static-pie LINKER:--gc-sections)
-set(spanimport_link_options_dynamic -pie LINKER:--gc-sections LINKER:--as-needed)
+set(spanimport_link_options_dynamic
+    -pie -static-libgcc LINKER:--gc-sections LINKER:--as-needed)
 if(NOT DEFINED spanimport_link_options_${SPANIMPORT_LINK})
     message(FATAL_ERROR "SPANIMPORT_LINK is static-pie or dynamic, not '${SPANIMPORT_LINK}'")
 endif()

@@ -49,10 +49,25 @@ struct ChildStream {
     int target;           // 1 or 2 in the child
     int parent_end = -1;  // the end the parent reads, for Sink::pipe
     int child_end = -1;   // what the child gets, or -1 to leave it closed
+    std::string path;     // of a Sink::regular_file
 };
 
+// The bytes of a regular file the child wrote; the file goes.
+std::string read_back(const ChildStream& stream) {
+    std::string bytes;
+    std::array<char, 65536> buffer{};
+    ssize_t count = 0;
+    for (off_t at = 0; (count = pread(stream.child_end, buffer.data(), buffer.size(), at)) > 0;
+         at += count) {
+        bytes.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+    close(stream.child_end);
+    unlink(stream.path.c_str());
+    return bytes;
+}
+
 ChildStream prepare(Sink sink, int target, bool nonblocking) {
-    ChildStream stream{target};
+    ChildStream stream{target, -1, -1, {}};
     std::array<int, 2> ends{};
     switch (sink) {
         case Sink::pipe:
@@ -80,6 +95,13 @@ ChildStream prepare(Sink sink, int target, bool nonblocking) {
             }
             stream.parent_end = ends[0];
             stream.child_end = ends[1];
+            break;
+        }
+        case Sink::regular_file: {
+            const char* const folder = std::getenv("TMPDIR");
+            stream.path = std::string(folder != nullptr ? folder : "/tmp") + "/spanimport.XXXXXX";
+            stream.child_end = mkostemp(stream.path.data(), O_CLOEXEC);
+            if (stream.child_end < 0) throw std::runtime_error("mkostemp");
             break;
         }
         case Sink::closed: break;
@@ -173,10 +195,16 @@ bool can_inject_faults() {
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& argv,
                       const RunOptions& options) {
+    ChildStream output = prepare(options.output, STDOUT_FILENO, options.nonblocking);
+    ChildStream error = prepare(options.error, STDERR_FILENO, options.nonblocking);
     std::vector<std::string> words = wrapper_words();
     if (options.close_error != 0) {
-        words.insert(words.begin(), {"strace", "-qq", "-o", "/dev/null", "-e", "trace=close", "-e",
-                                     "inject=close:error=" + std::to_string(options.close_error)});
+        if (options.output != Sink::regular_file) {
+            throw std::logic_error("close_error needs standard output in a regular file");
+        }
+        words.insert(words.begin(),
+                     {"strace", "-qq", "-o", "/dev/null", "-P", output.path, "-e", "trace=close",
+                      "-e", "inject=close:error=" + std::to_string(options.close_error)});
     }
     if (std::vector<std::string> emulator_words = words_of(emulator); !emulator_words.empty()) {
         for (auto& word : emulator_words) words.push_back(std::move(word));
@@ -195,8 +223,6 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     child_argv.push_back(nullptr);
     const std::string executable = has_launcher ? words.front() : program;
 
-    ChildStream output = prepare(options.output, STDOUT_FILENO, options.nonblocking);
-    ChildStream error = prepare(options.error, STDERR_FILENO, options.nonblocking);
     const int null_input = open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (null_input < 0) throw std::runtime_error("open /dev/null");
 
@@ -237,7 +263,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     }
     close(null_input);
     for (const ChildStream* stream : {&output, &error}) {
-        if (stream->child_end >= 0) close(stream->child_end);
+        if (stream->child_end >= 0 && stream->path.empty()) close(stream->child_end);
     }
 
     RunResult result;
@@ -251,6 +277,8 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    if (!output.path.empty()) result.output = read_back(output);
+    if (!error.path.empty()) result.error = read_back(error);
     if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     return result;

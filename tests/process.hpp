@@ -15,10 +15,13 @@ enum class Sink : std::uint8_t {
     // A socket of messages whose send buffer is too small for a large report: a write of
     // it fails whole (EMSGSIZE), and what the child writes after that is read back.
     small_messages,
+    regular_file,  // a file in the temporary folder, read back once the child has ended
 };
 
 // Whether the child's bytes on a stream sent to this sink are read back.
-constexpr bool captured(Sink sink) { return sink == Sink::pipe || sink == Sink::small_messages; }
+constexpr bool captured(Sink sink) {
+    return sink == Sink::pipe || sink == Sink::small_messages || sink == Sink::regular_file;
+}
 
 // How the child inherits a signal.
 enum class Signal : std::uint8_t {
@@ -40,9 +43,9 @@ struct RunOptions {
     int stalled_reader_milliseconds = 0;
     // RLIMIT_NOFILE at 0 in the child, as a parent may set it before exec.
     bool no_descriptors_allowed = false;
-    // Every close(2) of the child fails with this errno, as a file system that reports a
-    // failed write only at close makes it: strace injects the fault, and the descriptor
-    // stays open. 0 for none.
+    // Closing standard output, which must then be a regular file, fails with this errno, as
+    // a file system that reports a failed write only at close makes it: strace injects the
+    // fault into the closes of that file alone, and the descriptor stays open. 0 for none.
     int close_error = 0;
 };
 

@@ -48,7 +48,13 @@ case $link in
     static-pie) [[ -z $needed ]] || fail "static-pie: the program needs $needed" ;;
     dynamic)
         if [[ $sanitized == OFF ]]; then
-            [[ $needed =~ ^libc\.so\.[0-9]+$ ]] || fail "dynamic: the program needs $needed, not libc alone"
+            # The C library, and on some architectures its dynamic loader, which holds the
+            # stack protector's guard there.
+            loader=$(sed -n 's|.*program interpreter: .*/\([^/]*\)\]|\1|p' <<<"$segments")
+            for library in $needed; do
+                [[ $library =~ ^libc\.so\.[0-9]+$ || $library == "$loader" ]] ||
+                    fail "dynamic: the program needs $library, not the C library alone"
+            done
             # Every symbol it imports is the C library's, but for the weak hooks of the C
             # start files, which nothing defines.
             foreign=$(readelf --dyn-syms -W "$program" |

@@ -297,11 +297,6 @@ class WaitOnAFullPipe : public testing::TestWithParam<WaitCase> {};
 // with a handler that does not restart calls (poll and select never are); the parent reads
 // only after a while. A process of one thread, so that the signals reach the wait.
 TEST_P(WaitOnAFullPipe, GoesOnThroughInterruptionsUntilTheReaderReads) {
-#ifdef SPANIMPORT_TEST_SANITIZED
-    if (GetParam().no_descriptors_allowed) {
-        GTEST_SKIP() << "the sanitizers' runtime needs descriptors to check a virtual call";
-    }
-#endif
     std::array<int, 2> ends{};
     ASSERT_EQ(pipe(ends.data()), 0);
     FileDescriptor reader(ends[0]);
@@ -341,9 +336,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, WaitOnAFullPipe,
 // select cannot watch a descriptor from FD_SETSIZE on: the wait fails rather than write
 // past its set.
 TEST(WriteAll, DescriptorBeyondSelectsReachFailsTheWait) {
-#ifdef SPANIMPORT_TEST_SANITIZED
-    GTEST_SKIP() << "the sanitizers' runtime needs descriptors to check a virtual call";
-#endif
     rlimit limit{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
     if (limit.rlim_max <= FD_SETSIZE) GTEST_SKIP() << "no descriptor can be numbered FD_SETSIZE";

@@ -7,7 +7,8 @@
 # empty /dev/pts in a mount namespace of its own): the tests that need a pseudo-terminal
 # skip, every other test must pass. Then lintian --pedantic checks the .changes (the source
 # and binary packages), and the package's fields and files and Debian's hardening-check its
-# program, which is left in build/package/spanimport for the start-up budget.
+# program. The packages are left in build/package for the as-installed test, and the
+# program in build/package/spanimport for the start-up budget.
 # tools/check_reproducible.sh builds the package again, varied.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -51,7 +52,7 @@ for field in Package=spanimport Version="$version" Section=utils Architecture="$
     value=$(dpkg-deb -f "$deb" "${field%%=*}")
     [[ $value == "${field#*=}" ]] || fail "${field%%=*} is '$value'"
 done
-# The C library is shared and the C++ runtime linked in (debian/rules).
+# The program needs the C library alone (debian/rules, tests/program_link_test.sh).
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends =~ ^libc6( |,|$) && $depends != *libstdc++* && $depends != *libgcc* ]] ||
     fail "Depends is '$depends', not libc6 alone"
@@ -73,7 +74,7 @@ echo "ok   fields, files, and the packaged program, stripped"
 echo "== hardening-check of the packaged program"
 # Control-flow protection is asked for by -fcf-protection (x86) and -mbranch-protection
 # (arm64), but the linker marks the program only when every object it links carries the
-# mark, and the C start files and the C++ runtime's static archive here do not. Each
+# mark, and the C library's start files (Scrt1.o, crti.o, crtn.o) here do not. Each
 # version of hardening-check names that check its own way; the others must all pass.
 help=$(hardening-check --help 2>&1 || true)
 options=()
@@ -84,4 +85,5 @@ hardening-check "${options[@]}" "$program"
 
 mkdir -p "$root/build/package"
 cp "$program" "$root/build/package/spanimport"
-echo "the packaged program is in build/package/spanimport"
+cp "$scratch"/build/*.deb "$root/build/package/"
+echo "the packages are in build/package, the packaged program in build/package/spanimport"

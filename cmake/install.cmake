@@ -23,22 +23,52 @@ set(SPANIMPORT_RELEASE_DATE "${CMAKE_MATCH_3}-${month}-${CMAKE_MATCH_1}")
 
 configure_file(man/spanimport.1.in ${PROJECT_BINARY_DIR}/spanimport.1 @ONLY)
 
+# zsh looks in vendor-completions for what the distribution installs under /usr, and in
+# site-functions for /usr/local; under another prefix a user adds that folder to fpath.
+# Decided when installing, since `cmake --install --prefix` may name another prefix than
+# the configured one; the tests of an installed package decide it the same way.
+set(spanimport_zsh_folder_rule [[
+    set(zsh_folder site-functions)
+    if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+        set(zsh_folder vendor-completions)
+    endif()]])
+install(CODE "${spanimport_zsh_folder_rule}")
+# The folders that this install makes, found before any file is installed and written
+# beside install_manifest.txt, so that tools/uninstall.sh removes those and no others. The
+# install script runs under CMake's oldest policies: no IN_LIST.
+set(spanimport_install_folders ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}/man1
+    ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+    ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d ${CMAKE_INSTALL_DOCDIR})
+install(CODE "
+    set(made)
+    foreach(folder ${spanimport_install_folders} ${CMAKE_INSTALL_DATADIR}/zsh/\${zsh_folder})
+        set(path \"\${CMAKE_INSTALL_PREFIX}/\${folder}\")
+        while(NOT EXISTS \"\$ENV{DESTDIR}\${path}\")
+            list(FIND made \"\${path}\" seen)
+            if(NOT seen EQUAL -1)
+                break()
+            endif()
+            list(APPEND made \"\${path}\")
+            get_filename_component(path \"\${path}\" DIRECTORY)
+        endwhile()
+    endforeach()
+    list(JOIN made \"\\n\" made)
+    file(WRITE \"${PROJECT_BINARY_DIR}/install_folders.txt\" \"\${made}\")")
+
 install(TARGETS spanimport RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/spanimport.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The completions for bash, zsh and fish, in that order.
+set(spanimport_completion_files
+    completion/spanimport.bash completion/_spanimport completion/spanimport.fish)
 install(FILES completion/spanimport.bash
     DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
     RENAME spanimport)
-# zsh looks in vendor-completions for what the distribution installs under /usr, and in
-# site-functions under any other prefix, /usr/local among them. Decided when installing,
-# since `cmake --install --prefix` may name another prefix than the configured one.
 install(CODE "
-    set(zsh_folder site-functions)
-    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
-        set(zsh_folder vendor-completions)
-    endif()
     file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zsh/\${zsh_folder}\"
         TYPE FILE FILES \"${PROJECT_SOURCE_DIR}/completion/_spanimport\")")
 install(FILES completion/spanimport.fish
     DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
-install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The documentation for users; the developers' stays in the source tree.
+install(FILES doc/user-guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME README.md)
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES debian/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})

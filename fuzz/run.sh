@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for SECONDS each (default 20) from the committed corpus, keeping
-# new inputs in a scratch folder. A crash is printed and saved under fuzz/found/ for
-# committing into the target's corpus as a regression input; the script then fails.
+# Runs every fuzz target of the fuzz build (cmake --workflow --preset fuzz, which builds
+# them and replays their corpus) for SECONDS each (default 20) from the committed corpus,
+# keeping new inputs in a scratch folder. A crash is printed and saved under fuzz/found/
+# for committing into the target's corpus as a regression input; the script then fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+[[ -f build/fuzz/CTestTestfile.cmake ]] ||
+    { echo "no fuzz build: run cmake --workflow --preset fuzz first"; exit 1; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failed=0

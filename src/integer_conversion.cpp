@@ -86,9 +86,8 @@ unsigned take_base(std::string_view& text) {
 
 }  // namespace
 
-// The whole conversion: signs, prefixes, underscores and overflow. Out of line, so that the
-// short path for NUL-terminated texts below needs no saved registers.
-[[gnu::noinline]] Int64Result parse_int64(std::string_view text) {
+// The whole conversion: signs, prefixes, underscores and overflow.
+Int64Result parse_int64(std::string_view text) {
     if (text.empty()) return ConversionError::parse_error;
     const bool negative = text[0] == '-';
     if (negative || text[0] == '+') text.remove_prefix(1);

@@ -9,8 +9,8 @@ namespace {
 
 constexpr std::string_view help_names[] = {"help", "h"};
 
-// Runs for every option the parse loop reads: inlined there, which the budget's figure per
-// element shows, with g++ 14 most.
+// Runs for every option the parse loop reads, so it is inlined there: the budget's figure
+// per element is the lower for it, with g++ 14 the most.
 [[gnu::always_inline]] inline const Option* find_option(std::span<const Option> options,
                                                         std::string_view name) {
     for (const Option& option : options) {
@@ -108,8 +108,9 @@ ParseOutcome OptionSet::parse(std::span<const char* const> arguments) const {
             return FlagNeedsArgument{name};
         }
         // A text value cannot fail; an integer one fails as its conversion does. Not
-        // std::visit, which costs this loop four instructions an argument; the assertion
-        // stops a new kind from compiling before it is stored here.
+        // std::visit, which costs this loop more for every argument (the budget's figure
+        // per element); the assertion stops a new kind from compiling before it is stored
+        // here.
         static_assert(std::variant_size_v<decltype(Option::target)> == 2);
         if (auto* const* integer = std::get_if<std::int64_t*>(&option->target)) {
             const Int64Result converted = parse_int64(value);

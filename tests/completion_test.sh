@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Loads the bash completion and checks what it offers for a table of command lines.
+# Loads the bash completion and checks what it offers for a table of command lines; then
+# types lines into an interactive bash and runs what the completion made of them.
 # Usage: completion_test.sh COMPLETION_FILE PROGRAM...
 set -u
 completion=$(realpath "$1")
@@ -46,6 +47,8 @@ check "nothing after a plain argument" "" extra -f
 check "nothing after --" "" -- -f
 check "options after an attached value" "--file" -file = x --f
 check "options after an attached value left whole" "--file" -file=x --f
+
+typed_rows bash "$completion" "${@:2}"
 
 if ((failures > 0)); then
     echo "$failures completion case(s) failed"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build by `cmake --install`, staged under DESTDIR in the build tree, for the
 # prefixes /usr and /usr/local (the second with --strip); checks that each file lands where
-# the shells look for that prefix, and runs the installed program and completions.
+# the shells look for that prefix, and runs the installed program and completions; then
+# uninstalls, which must leave exactly the folders that were there before.
 # Usage: install_test.sh BUILD_DIR
 set -u
 build=$(realpath "$1")
@@ -10,17 +11,14 @@ here=$(dirname "$(realpath "$0")")
 source "$here/shell_test_support.sh"
 
 # Whether a shell, as installed here, searches folder for completions by itself: zsh in
-# its built-in fpath, fish in its vendor folders given the XDG_DATA_DIRS that a desktop
-# session sets.
+# its built-in fpath, fish in its vendor folders given XDG_DATA_DIRS (the rest of the
+# arguments, as VARIABLE=VALUE, or none to leave it unset).
 searched_by() {
     local shell=$1 folder=$2
-    if ! command -v "$shell" >/dev/null; then
-        missing "$shell" "where it searches"
-        return 0
-    fi
+    shift 2
     case $shell in
         zsh) zsh -fc 'print -l $fpath' ;;
-        fish) XDG_DATA_DIRS=/usr/local/share:/usr/share fish -c 'string join \n $fish_complete_path' ;;
+        fish) env -u XDG_DATA_DIRS "$@" fish -c 'string join \n $fish_complete_path' ;;
     esac | grep -qx "$folder"
 }
 
@@ -43,14 +41,17 @@ loaded_by_bash_completion() {
 for prefix in /usr /usr/local; do
     stage=$build/install-test/$(basename "$prefix")
     rm -rf "$stage"
-    mkdir -p "$stage"
+    # Folders that a system has before the install, made empty here, as zsh-common's
+    # maintainer script makes site-functions: they must outlive the uninstall.
+    zsh_folder=share/zsh/site-functions
+    [[ $prefix == /usr ]] && zsh_folder=share/zsh/vendor-completions
+    before=("$prefix/share/man" "$prefix/$zsh_folder")
+    for folder in "${before[@]}"; do mkdir -p "$stage$folder"; done
     strip=()
     [[ $prefix == /usr/local ]] && strip=(--strip)
     DESTDIR=$stage cmake --install "$build" --prefix "$prefix" "${strip[@]}" >"$stage.log" 2>&1 ||
         { cat "$stage.log"; exit 1; }
     installed=$stage$prefix
-    zsh_folder=share/zsh/site-functions
-    [[ $prefix == /usr ]] && zsh_folder=share/zsh/vendor-completions
     for file in bin/spanimport share/man/man1/spanimport.1 \
         share/bash-completion/completions/spanimport $zsh_folder/_spanimport \
         share/fish/vendor_completions.d/spanimport.fish share/doc/spanimport/README.md \
@@ -59,9 +60,21 @@ for prefix in /usr /usr/local; do
     done
     unexpected=$(cd "$stage" && find . -type f | sed 's:^\.::' | grep -v "^$prefix/\(bin\|share/\(man\|bash-completion\|zsh\|fish\|doc\)\)/")
     [[ -z $unexpected ]] || fail "installed outside the usual folders: $unexpected"
-    searched_by zsh "$prefix/$zsh_folder" || fail "zsh does not search $prefix/$zsh_folder"
-    searched_by fish "$prefix/share/fish/vendor_completions.d" ||
-        fail "fish does not search $prefix/share/fish/vendor_completions.d"
+    fish_folder=$prefix/share/fish/vendor_completions.d
+    for shell in zsh fish; do
+        command -v "$shell" >/dev/null || missing "$shell" "where it searches"
+    done
+    if command -v zsh >/dev/null; then
+        searched_by zsh "$prefix/$zsh_folder" || fail "zsh does not search $prefix/$zsh_folder"
+    fi
+    # fish finds /usr's by itself, /usr/local's only with XDG_DATA_DIRS naming it.
+    if command -v fish >/dev/null && [[ $prefix == /usr ]]; then
+        searched_by fish "$fish_folder" || fail "fish does not search $fish_folder by itself"
+    elif command -v fish >/dev/null; then
+        ! searched_by fish "$fish_folder" || fail "fish searches $fish_folder without XDG_DATA_DIRS"
+        searched_by fish "$fish_folder" XDG_DATA_DIRS=/usr/local/share:/usr/share ||
+            fail "fish does not search $fish_folder with /usr/local/share in XDG_DATA_DIRS"
+    fi
     loaded_by_bash_completion "$installed/share" ||
         fail "bash-completion does not load the completion from $prefix/share"
 
@@ -70,24 +83,27 @@ for prefix in /usr /usr/local; do
     fi
     output=$("$installed/bin/spanimport" -file sample.txt -columnStart 3 -columnEnd 7)
     [[ $output == $'sample.txt\n3\n7' ]] || fail "the installed program wrote '$output'"
-    bash "$here/completion_test.sh" "$installed/share/bash-completion/completions/spanimport" \
-        "$installed/bin/spanimport" >/dev/null || fail "the installed bash completion"
+    SPANIMPORT_TYPED_ROWS=no bash "$here/completion_test.sh" \
+        "$installed/share/bash-completion/completions/spanimport" "$installed/bin/spanimport" \
+        >/dev/null || fail "the installed bash completion"
     for shell in zsh fish; do
         completion=$installed/share/fish/vendor_completions.d/spanimport.fish
         [[ $shell == zsh ]] && completion=$installed/$zsh_folder/_spanimport
-        bash "$here/shell_completion_test.sh" "$shell" "$completion" "$installed/bin/spanimport" \
-            >/dev/null
+        SPANIMPORT_TYPED_ROWS=no bash "$here/shell_completion_test.sh" "$shell" "$completion" \
+            "$installed/bin/spanimport" >/dev/null
         case $? in
             0 | 77) ;;
             *) fail "the installed $shell completion" ;;
         esac
     done
 
-    # The uninstall leaves only the folders that every prefix has.
-    DESTDIR=$stage bash "$here/../tools/uninstall.sh" "$build" "$prefix"
-    left=$(cd "$stage$prefix" && find . -mindepth 1 | sort | xargs)
-    [[ $left == "./bin ./share ./share/doc ./share/man ./share/man/man1" ]] ||
-        fail "the uninstall left $left under $prefix"
+    DESTDIR=$stage bash "$here/../tools/uninstall.sh" "$build"
+    left=$(cd "$stage" && find . -mindepth 1 -type d | sed 's:^\.::' | sort | xargs)
+    expected=$(for folder in "${before[@]}"; do
+        while [[ $folder != / ]]; do echo "$folder"; folder=$(dirname "$folder"); done
+    done | sort -u | xargs)
+    [[ $left == "$expected" ]] || fail "the uninstall left '$left', not the folders before '$expected'"
+    [[ -z $(cd "$stage" && find . -type f) ]] || fail "the uninstall left files"
     ((failures == 0)) && echo "ok   installed to $prefix, ran, and uninstalled"
 done
 exit $((failures > 0))

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Lints the manual page and checks it against the program: every option the usage listing
-# names is documented, the usage listing in EXAMPLES is the program's own, and the recipe
-# in EXAMPLES reads the settings back exactly.
-# Usage: man_page_test.sh MANUAL_PAGE PROGRAM...
+# names is documented, and the recipe in EXAMPLES reads the settings back exactly in sh.
+# Usage: man_page_test.sh MANUAL_PAGE PROGRAM...   (MANUAL_PAGE may be gzipped)
 set -u
 page=$1
 program=("${@:2}")
 # shellcheck source=shell_test_support.sh
 source "$(dirname "$0")/shell_test_support.sh"
+bin=$(mktemp -d)
+trap 'rm -rf "$bin"' EXIT
+page=$(uncompressed "$page" "$bin")
 
 warnings=$(groff -man -ww -z "$page" 2>&1)
 [[ -z $warnings ]] || fail "groff -man -ww -z: $warnings"
@@ -37,28 +39,17 @@ for name in "${declared[@]}"; do
     fi
 done
 
-# The text of an example as a reader sees it: roff's escapes for a hyphen, a tab and a
-# backslash undone.
-example_after() {
-    sed -n "/$1/,/^\\.EE/p" "$page" | sed '1,/^\.EX/d; /^\.EE/d' |
-        sed 's/\\-/-/g; s/\\t/\t/g; s/\\e/\\/g'
-}
-
-listing=$(example_after '^A value that is not a number' | sed -n '/^Usage of /,/^\$ /p' | sed '$d')
-expected=$("${program[@]}" -h 2>&1 | sed '1s/.*/Usage of spanimport:/')
-if [[ $listing == "$expected" ]]; then
-    echo "ok   the usage listing in EXAMPLES is the program's"
-else
-    fail "the usage listing in EXAMPLES differs from the program's: $(diff <(echo "$listing") <(echo "$expected"))"
-fi
-
-# The recipe, run on a name with blanks at both ends, which a plain read would trim.
-recipe=$(example_after '^Read the settings into shell variables')
-spanimport() { "${program[@]}" "$@"; }
-read_back=$(set -- -file "  spaced name.csv  " -columnStart 3 -columnEnd 7
-    eval "$recipe" && printf '[%s] [%s] [%s]' "$file" "$start" "$end")
+# The recipe as a reader sees it, roff's escapes for a hyphen and a backslash undone, run
+# by sh on a name with blanks at both ends, which a plain read would trim. The examples of
+# output are run by doc_examples_test.sh.
+recipe=$(sed -n '/^Read the settings into the variables/,/^\.EE/p' "$page" |
+    sed '1,/^\.EX/d; /^\.EE/d' | sed 's/\\-/-/g; s/\\e/\\/g')
+program_on_path "$bin" "${program[@]}"
+read_back=$(PATH="$bin:$PATH" sh -c "$recipe
+printf '[%s] [%s] [%s]' \"\$file\" \"\$start\" \"\$end\"" sh \
+    -file "  spaced name.csv  " -columnStart 3 -columnEnd 7)
 if [[ $read_back == "[  spaced name.csv  ] [3] [7]" ]]; then
-    echo "ok   the recipe in EXAMPLES reads the settings back exactly"
+    echo "ok   the recipe in EXAMPLES reads the settings back exactly in sh"
 else
     fail "the recipe in EXAMPLES read back $read_back"
 fi

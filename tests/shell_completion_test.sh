@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Loads the zsh or fish completion into the real shell and checks what it offers for a
 # table of command lines, the option list and descriptions against the program's own usage
-# listing.
+# listing; then types lines into the interactive shell and runs what the completion made
+# of them.
 # Usage: shell_completion_test.sh zsh|fish COMPLETION_FILE PROGRAM...
 set -u
 shell=$1
@@ -105,6 +106,8 @@ for ((i = 0; i < ${#rows[@]}; i += 3)); do
         echo "ok   $shell $name"
     fi
 done
+
+typed_rows "$shell" "$completion" "${program[@]}"
 
 if ((failures > 0)); then
     echo "$failures $shell completion case(s) failed"

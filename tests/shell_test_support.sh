@@ -22,6 +22,53 @@ missing() {
     fi
 }
 
+# uncompressed FILE FOLDER prints the path of FILE as text: itself, or for a FILE.gz (as a
+# package installs documents) a copy unpacked into FOLDER.
+uncompressed() {
+    if [[ $1 == *.gz ]]; then
+        local copy
+        copy=$2/$(basename "$1" .gz)
+        gzip -dc "$1" >"$copy" && echo "$copy"
+    else
+        echo "$1"
+    fi
+}
+
+# program_on_path FOLDER PROGRAM... puts the program in FOLDER as spanimport, so that a shell
+# with FOLDER on its PATH runs it by that name, with that invocation name; an emulator in
+# front is told the name.
+program_on_path() {
+    local folder=$1
+    shift
+    if (($# == 1)); then
+        ln -sf "$(realpath "$1")" "$folder/spanimport"
+    else
+        printf '#!/bin/sh\nexec %s -0 spanimport %s "$@"\n' "${*:1:$#-1}" "${*: -1}" \
+            >"$folder/spanimport"
+        chmod +x "$folder/spanimport"
+    fi
+}
+
+# typed_rows SHELL COMPLETION_FILE PROGRAM... types tests/typed_completion.py's rows into
+# the real shell, in the current folder, and counts each failed row in failures. Where no
+# pseudo-terminal can be opened, as in a package build, the rows are skipped; with
+# SPANIMPORT_TYPED_ROWS=no too, for a caller that has checked the same completion typed.
+typed_rows() {
+    local shell=$1 completion=$2 folder result
+    shift 2
+    [[ ${SPANIMPORT_TYPED_ROWS:-} == no ]] && return 0
+    folder=$(mktemp -d)
+    program_on_path "$folder" "$@"
+    python3 "$(dirname "${BASH_SOURCE[0]}")/typed_completion.py" "$shell" "$completion" "$folder"
+    result=$?
+    rm -rf "$folder"
+    if ((result == 77)); then
+        echo "$shell cannot run in a pseudo-terminal here: the typed rows are skipped"
+    elif ((result != 0)); then
+        failures=$((failures + 1))
+    fi
+}
+
 # declared_options PROGRAM... prints, one per line, the names of the options that the
 # program's own usage listing shows, without hyphens.
 declared_options() {

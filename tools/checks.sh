@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Runs the named checks in order, each after a "== NAME" line and followed by its elapsed
-# time; stops at the first that fails. .ci/run runs them on this machine's Debian release
-# and, in Debian roots of their own, on the others.
+# Runs the named checks in order. Each prints one line when it passes, with its time; one
+# that fails prints its output too (without the lines of the tests that passed) and the
+# others still run. The last lines sum up every check and its time; the status is 1 when
+# any failed. The whole output of each is kept in build/checks/NAME.log. .ci/run runs them
+# on this machine's Debian release and, in Debian roots of their own, on the others.
 # Usage: tools/checks.sh CHECK...   (tools/checks.sh --list names them all)
-set -euo pipefail
+set -uo pipefail
 cd "$(dirname "$0")/.."
 
 # Each check: its name, then the commands that make it.
@@ -20,8 +22,19 @@ check_install() {
     bash tests/install_test.sh build/release
 }
 check_package() { tools/check_package.sh; }
+# As the README's packaging section has it: in the tree that the Quick start built, whose
+# build folders stay out of the source package. The tests ran in the package check.
+check_tree-package() {
+    DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -us -uc
+    lintian --pedantic --fail-on error,warning \
+        "../spanimport_$(dpkg-parsechangelog -S Version)_$(dpkg --print-architecture).changes"
+}
+# The package that the package check built, installed here and tested as Debian tests it.
+check_autopkgtest() {
+    autopkgtest build/package/spanimport_*.deb ./ -- null
+}
 check_budget() {
-    cmake --workflow --preset bench >/dev/null
+    cmake --workflow --preset bench
     python3 bench/compare.py --budget
 }
 check_reproducible() { tools/check_reproducible.sh; }
@@ -37,12 +50,34 @@ if [[ ${1:-} == --list ]]; then
     declare -F | sed -n 's/^declare -f check_//p' | sed 's/^cross$/cross-ARCH/'
     exit 0
 fi
+mkdir -p build/checks
+summary=()
+status=0
 for name in "$@"; do
-    echo "== $name"
+    log=build/checks/$name.log
     start=$SECONDS
     case $name in
-        cross-*) check_cross "${name#cross-}" ;;
-        *) "check_$name" ;;
+        cross-*) (set -e; check_cross "${name#cross-}") >"$log" 2>&1 ;;
+        *) (set -e; "check_$name") >"$log" 2>&1 ;;
     esac
-    echo "== $name: passed in $((SECONDS - start)) s"
+    result=$?
+    elapsed=$((SECONDS - start))
+    if ((result == 0)); then
+        # ctest's count, where the check ran the test suite.
+        tests=$(grep -E '^[0-9]+% tests passed' "$log" | tail -1)
+        echo "ok   $name ($elapsed s)${tests:+: $tests}"
+        # The budget's figures, the wall times among them, are reported whenever it runs.
+        [[ $name == budget ]] && sed -n '/^the environment of each program/,$p' "$log" |
+            sed 's/^/    /'
+        summary+=("ok   $(printf '%-14s %5d s' "$name" "$elapsed")")
+    else
+        echo "FAIL $name ($elapsed s), its output less the tests that passed:"
+        grep -Ev '^ *Start +[0-9]+:|Test +#[0-9]+: .* Passed ' "$log" | sed 's/^/    /'
+        echo "FAIL $name ($elapsed s); the whole output: $log"
+        summary+=("FAIL $(printf '%-14s %5d s' "$name" "$elapsed")")
+        status=1
+    fi
 done
+echo "-- summary"
+printf '%s\n' "${summary[@]}"
+exit "$status"

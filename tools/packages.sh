@@ -11,7 +11,7 @@ set -euo pipefail
 case ${1:-} in
     checks)
         echo clang clang-format clang-tidy libclang-rt-dev libbenchmark-dev valgrind \
-            git python3 file lintian devscripts reprotest faketime disorderfs locales-all \
+            git python3 file lintian devscripts reprotest faketime disorderfs locales-all autopkgtest \
             diffoscope-minimal
         ;;
     cross)

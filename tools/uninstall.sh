@@ -1,20 +1,17 @@
 #!/usr/bin/env bash
-# Removes what `cmake --install BUILD --prefix PREFIX` wrote: the files that CMake lists in
-# BUILD/install_manifest.txt, then each folder that they leave empty, up to the folders
-# that every prefix has (bin, share, share/man, share/man/man1, share/doc), which stay.
-# With DESTDIR, as the install had it: the manifest names the files without it.
-# Usage: tools/uninstall.sh BUILD [PREFIX]   (PREFIX: default /usr/local)
+# Removes what `cmake --install BUILD` wrote: the files that CMake lists in
+# BUILD/install_manifest.txt, then the folders that the install made (which it lists in
+# BUILD/install_folders.txt), each once it is empty. Folders that were there before the
+# install stay, empty or not. With DESTDIR, as the install had it: the lists name the
+# paths without it.
+# Usage: tools/uninstall.sh BUILD
 set -euo pipefail
-manifest=$1/install_manifest.txt
-prefix=${DESTDIR:-}${2:-/usr/local}
-kept=("$prefix" "$prefix/bin" "$prefix/share" "$prefix/share/man" "$prefix/share/man/man1"
-    "$prefix/share/doc")
-mapfile -t files <"$manifest"
-for file in "${files[@]/#/${DESTDIR:-}}"; do
-    rm -f "$file"
-    folder=$(dirname "$file")
-    while [[ $folder == "$prefix"/* ]] && ! printf '%s\n' "${kept[@]}" | grep -qxF "$folder" &&
-        rmdir "$folder" 2>/dev/null; do
-        folder=$(dirname "$folder")
-    done
+build=$1
+mapfile -t files <"$build/install_manifest.txt"
+for file in "${files[@]}"; do
+    rm -f "${DESTDIR:-}$file"
+done
+# Deepest first: a folder sorts after the folders above it.
+sort -r "$build/install_folders.txt" | while IFS= read -r folder; do
+    [[ -z $folder ]] || rmdir "${DESTDIR:-}$folder" 2>/dev/null || true
 done

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Runs every example of a document in sh, with the program on PATH as spanimport, and
+# compares what a terminal shows, standard output and error together, with the example.
+# An example is a Markdown fenced block, or a paragraph of a manual page's EXAMPLES as
+# groff renders it, whose first line is a command ("$ spanimport ..."); tabs are expanded
+# on both sides of a manual page's, as a terminal expands them.
+# Usage: doc_examples_test.sh DOCUMENT PROGRAM...   (DOCUMENT may be gzipped)
+set -u
+document=$1
+program=("${@:2}")
+# shellcheck source=shell_test_support.sh
+source "$(dirname "$0")/shell_test_support.sh"
+
+bin=$(mktemp -d)
+trap 'rm -rf "$bin"' EXIT
+program_on_path "$bin" "${program[@]}"
+document=$(uncompressed "$document" "$bin")
+
+# The examples as fenced blocks: a Markdown document as it is, a manual page rendered,
+# each paragraph of EXAMPLES a block without its indentation.
+blocks() {
+    if [[ $document != *.md ]]; then
+        groff -man -Tutf8 -rLL=100n "$document" 2>/dev/null | col -bx |
+            sed -n '/^EXAMPLES/,/^[A-Z]/p' | sed '1d;$d' | awk '
+                /^ *$/ { if (open) print "```"; open = 0; next }
+                !open { print "```"; open = 1; match($0, /^ */); indent = RLENGTH }
+                { print substr($0, indent + 1) }
+                END { if (open) print "```" }'
+    else
+        cat "$document"
+    fi
+}
+
+examples=0
+run_block() {
+    local script="status=0"$'\n' line expected shown
+    expected=$(printf '%s\n' "${block[@]}")
+    # Each command after its line, with $? the status of the command before.
+    for line in "${block[@]}"; do
+        [[ $line == '$ '* ]] &&
+            script+="printf '%s\\n' $(printf '%q' "$line"); (exit \$status); ${line#\$ }; status=\$?"$'\n'
+    done
+    shown=$(cd "$bin" && PATH="$bin:$PATH" sh -c "$script" 2>&1)
+    [[ $document == *.md ]] || shown=$(expand <<<"$shown")
+    examples=$((examples + 1))
+    if [[ $shown == "$expected" ]]; then
+        echo "ok   ${block[0]}"
+    else
+        fail "${block[0]} shows: $(diff <(echo "$expected") <(echo "$shown"))"
+    fi
+}
+block=() in_block=false
+while IFS= read -r line; do
+    if [[ $line == '```'* ]]; then
+        if $in_block; then
+            [[ ${block[0]:-} == '$ '* ]] && run_block
+            in_block=false
+        else
+            in_block=true block=()
+        fi
+    elif $in_block; then
+        block+=("$line")
+    fi
+done < <(blocks)
+((examples > 0)) || fail "$document has no examples"
+exit $((failures > 0))

@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""Types command lines into a real interactive shell that has the completion loaded, as a
+user would: part of a line, Tab, the rest, Enter. The program's output then shows what the
+completion made of the line, and the screen between Tab and the rest whether the shell
+showed anything besides (a listing, an empty heading).
+
+Usage: typed_completion.py bash|zsh|fish COMPLETION_FILE PROGRAM_FOLDER
+PROGRAM_FOLDER holds the program as spanimport; the shell runs in the current folder with
+the caller's environment. Exits 1 when a row fails, 77 when the shell cannot be started in
+a pseudo-terminal here."""
+
+import os
+import pty
+import re
+import select
+import sys
+import time
+
+# What each row catches, what is typed before Tab, what after it (Enter follows), what the
+# completed command then prints, and what the shell may show below the line after Tab:
+# nothing, or zsh's word for what is wanted there (with the descriptions' format that
+# Debian's zshrc sets), but never a listing or an empty heading.
+ROWS = [
+    ("a unique option completes", "spanimport -fi", "x", "x\n0\n1\n", None),
+    ("a unique two-hyphen option completes", "spanimport --fi", "x", "x\n0\n1\n", None),
+    ("a unique column option completes", "spanimport -columnS", "5", "\n5\n1\n", None),
+    ("nothing is put after a column option", "spanimport -columnEnd ", "5", "\n0\n5\n",
+     "Completing column number"),
+    ("options again after a value", "spanimport -columnEnd 5 -fi", "x", "x\n0\n5\n", None),
+    ("nothing is put once the options have ended", "spanimport -- -fi", " -file x", "\n0\n1\n",
+     "Completing no argument or option"),
+]
+PROMPT = "READY> "
+# Answers to what a shell may ask of the terminal: its attributes, the cursor's place.
+ANSWERS = {b"\x1b[c": b"\x1b[?62;22c", b"\x1b[0c": b"\x1b[?62;22c", b"\x1b[6n": b"\x1b[1;1R"}
+
+
+def setup(shell, completion):
+    """The command that starts the shell, and the lines that make it ready."""
+    if shell == "bash":
+        return (["bash", "--norc", "--noprofile", "-i"],
+                [f"PS1='{PROMPT}'; PS2=''; source '{completion}'"])
+    if shell == "zsh":
+        folder = os.path.dirname(completion)
+        # The empty heading shows with the descriptions' format that Debian's zshrc sets.
+        return (["zsh", "-f", "-i"],
+                [f"PROMPT='{PROMPT}'; RPROMPT=''; setopt no_prompt_sp; fpath=('{folder}' $fpath)",
+                 "autoload -Uz compinit && compinit -u -D",
+                 "zstyle ':completion:*:descriptions' format 'Completing %d'"])
+    return (["fish", "--no-config", "-i"],
+            [f"function fish_prompt; printf '{PROMPT}'; end; source '{completion}'"])
+
+
+class Terminal:
+    def __init__(self, command, environment):
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            os.execvpe(command[0], command, environment)
+        self.seen = b""
+
+    def read(self, seconds):
+        """What the shell writes within seconds, its questions answered."""
+        got = b""
+        end = time.monotonic() + seconds
+        while (left := end - time.monotonic()) > 0:
+            ready, _, _ = select.select([self.fd], [], [], left)
+            if not ready:
+                break
+            try:
+                chunk = os.read(self.fd, 65536)
+            except OSError:
+                break
+            if not chunk:
+                break
+            got += chunk
+            for question, answer in ANSWERS.items():
+                if question in chunk:
+                    os.write(self.fd, answer)
+        self.seen += got
+        return got
+
+    def until(self, marker, seconds=10):
+        got = b""
+        end = time.monotonic() + seconds
+        while marker not in got and time.monotonic() < end:
+            got += self.read(0.2)
+        return got if marker in got else None
+
+    def type(self, text):
+        os.write(self.fd, text.encode())
+
+
+def plain(data):
+    """Terminal output without its control sequences and carriage returns."""
+    text = data.decode(errors="replace")
+    text = re.sub(r"\x1b\[[0-9;?<=>]*[ -/]*[@-~]|\x1b[\]P_^][^\x07\x1b]*(\x07|\x1b\\)"
+                  r"|\x1b[()*+].|\x1b.", "", text)
+    return text.replace("\r", "").replace("\x07", "")
+
+
+def main():
+    shell, completion, folder = sys.argv[1], os.path.abspath(sys.argv[2]), sys.argv[3]
+    environment = dict(os.environ, PATH=f"{folder}:{os.environ['PATH']}", TERM="dumb")
+    if shell == "fish":
+        environment["TERM"] = "xterm"
+    command, ready = setup(shell, completion)
+    try:
+        terminal = Terminal(command, environment)
+    except OSError as error:
+        print(f"{shell} cannot start in a pseudo-terminal here: {error}")
+        sys.exit(77)
+    for line in ready:
+        terminal.type(line + "\n")
+    terminal.type("echo READY$((6*7))\n" if shell != "fish" else "echo READY(math 6 \\* 7)\n")
+    if terminal.until(b"READY42") is None:
+        print(f"FAIL {shell} did not start: {plain(terminal.seen)!r}")
+        sys.exit(1)
+    terminal.read(0.5)
+    failures = 0
+    for name, before, after, expected, hint in ROWS:
+        terminal.type(before + "\t")
+        shown = plain(terminal.read(0.6))
+        terminal.type(after + "\n")
+        output = terminal.until(PROMPT.encode())
+        ran = plain(output or b"")
+        # What the command printed: the lines after the echoed command line, before the prompt.
+        printed = ran.split("\n", 1)[1] if "\n" in ran else ""
+        printed = printed[: printed.rfind(PROMPT)] if PROMPT in printed else printed
+        # fish marks where output ended without a newline, and always clears that line.
+        printed = printed.split("\u23ce", 1)[0]
+        problems = []
+        if printed != expected:
+            problems.append(f"printed {printed!r}, expected {expected!r}")
+        # Between the line as typed and as redrawn, a listing or a heading.
+        below = [line for line in shown.split("\n")[1:-1]
+                 if line.strip() and (hint is None or hint not in line)]
+        if below:
+            problems.append(f"Tab showed {below!r}")
+        if problems:
+            failures += 1
+            print(f"FAIL {shell} {name}: typed {before!r}, Tab, {after!r}: " + "; ".join(problems))
+        else:
+            print(f"ok   {shell} {name}")
+    terminal.type("exit\n")
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()

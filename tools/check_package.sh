@@ -85,5 +85,5 @@ hardening-check "${options[@]}" "$program"
 
 mkdir -p "$root/build/package"
 cp "$program" "$root/build/package/spanimport"
-cp "$scratch"/build/*.deb "$root/build/package/"
+cp "$scratch"/build/*.deb "$scratch"/build/*.dsc "$scratch"/build/*.tar.* "$root/build/package/"
 echo "the packages are in build/package, the packaged program in build/package/spanimport"

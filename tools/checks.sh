@@ -29,9 +29,10 @@ check_tree-package() {
     lintian --pedantic --fail-on error,warning \
         "../spanimport_$(dpkg-parsechangelog -S Version)_$(dpkg --print-architecture).changes"
 }
-# The package that the package check built, installed here and tested as Debian tests it.
+# The packages that the package check built, the binary installed here and tested by the
+# source's debian/tests, as Debian tests them.
 check_autopkgtest() {
-    autopkgtest build/package/spanimport_*.deb ./ -- null
+    autopkgtest build/package/spanimport_*.deb build/package/spanimport_*.dsc -- null
 }
 check_budget() {
     cmake --workflow --preset bench

@@ -20,7 +20,7 @@ document=$(uncompressed "$document" "$bin")
 # each paragraph of EXAMPLES a block without its indentation.
 blocks() {
     if [[ $document != *.md ]]; then
-        groff -man -Tutf8 -rLL=100n "$document" 2>/dev/null | col -bx |
+        groff -man -Tutf8 -P-cbou -rLL=100n "$document" 2>/dev/null | col -bx |
             sed -n '/^EXAMPLES/,/^[A-Z]/p' | sed '1d;$d' | awk '
                 /^ *$/ { if (open) print "```"; open = 0; next }
                 !open { print "```"; open = 1; match($0, /^ */); indent = RLENGTH }

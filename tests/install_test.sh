@@ -67,11 +67,11 @@ for prefix in /usr /usr/local; do
     if command -v zsh >/dev/null; then
         searched_by zsh "$prefix/$zsh_folder" || fail "zsh does not search $prefix/$zsh_folder"
     fi
-    # fish finds /usr's by itself, /usr/local's only with XDG_DATA_DIRS naming it.
+    # fish finds /usr's by itself, and /usr/local's with XDG_DATA_DIRS naming it (as
+    # Debian 12's and 13's fish need; a newer one finds it by itself too).
     if command -v fish >/dev/null && [[ $prefix == /usr ]]; then
         searched_by fish "$fish_folder" || fail "fish does not search $fish_folder by itself"
     elif command -v fish >/dev/null; then
-        ! searched_by fish "$fish_folder" || fail "fish searches $fish_folder without XDG_DATA_DIRS"
         searched_by fish "$fish_folder" XDG_DATA_DIRS=/usr/local/share:/usr/share ||
             fail "fish does not search $fish_folder with /usr/local/share in XDG_DATA_DIRS"
     fi

@@ -22,7 +22,7 @@ else
 fi
 # Escapes such as \Uhhhhhhhh must not be broken across lines at any width.
 for width in 60 80 100; do
-    if groff -man -Tutf8 -rLL=${width}n "$page" 2>/dev/null | sed 's/.\x08//g' |
+    if groff -man -Tutf8 -P-c -rLL=${width}n "$page" 2>/dev/null | sed 's/.\x08//g' |
         grep -q '\\[uUx][0-9a-fh]*‐$'; then
         fail "an escape is hyphenated at $width columns"
     fi

@@ -129,7 +129,7 @@ void quote(std::string_view bytes, TextWriter& out) {
         if (stands_as_it_is(bytes[0])) {
             const auto plain = std::find_if_not(bytes.begin(), bytes.end(), stands_as_it_is);
             const auto length = static_cast<std::size_t>(plain - bytes.begin());
-            out.append(std::string_view(bytes.data(), length));
+            out.append(std::string_view(bytes.begin(), plain));
             bytes.remove_prefix(length);
             continue;
         }
@@ -138,7 +138,8 @@ void quote(std::string_view bytes, TextWriter& out) {
             append_hex(out, 'x', byte_at(bytes, 0), 2);
             bytes.remove_prefix(1);
         } else {
-            append_character(out, std::string_view(bytes.data(), decoded->length),
+            const auto encoded_end = bytes.begin() + static_cast<std::ptrdiff_t>(decoded->length);
+            append_character(out, std::string_view(bytes.begin(), encoded_end),
                              decoded->code_point);
             bytes.remove_prefix(decoded->length);
         }

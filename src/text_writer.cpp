@@ -25,7 +25,7 @@ void TextWriter::append_copy_in_pieces(std::string_view bytes) {
             continue;
         }
         const std::size_t taken = std::min(bytes.size(), byte_capacity - byte_count_);
-        std::copy_n(bytes.data(), taken, end);
+        std::copy_n(bytes.begin(), taken, end);
         byte_count_ += taken;
         bytes.remove_prefix(taken);
         if (extends_last) {

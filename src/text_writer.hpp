@@ -38,7 +38,7 @@ class TextWriter {
     // typical run takes for each of its pieces.
     void append_copy(std::string_view bytes) {
         if (bytes.size() <= byte_capacity - byte_count_ && extends_last_piece()) {
-            std::copy_n(bytes.data(), bytes.size(), bytes_.data() + byte_count_);
+            std::copy_n(bytes.begin(), bytes.size(), bytes_.data() + byte_count_);
             byte_count_ += bytes.size();
             pieces_[piece_count_ - 1].iov_len += bytes.size();
             return;

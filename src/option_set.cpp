@@ -9,10 +9,7 @@ namespace {
 
 constexpr std::string_view help_names[] = {"help", "h"};
 
-// Runs for every option the parse loop reads, so it is inlined there: the budget's figure
-// per element is the lower for it, with g++ 14 the most.
-[[gnu::always_inline]] inline const Option* find_option(std::span<const Option> options,
-                                                        std::string_view name) {
+const Option* find_option(std::span<const Option> options, std::string_view name) {
     for (const Option& option : options) {
         if (option.name == name) return &option;
     }
@@ -27,9 +24,8 @@ struct NameAndValue {
 };
 
 // Arguments are read as the C strings they are: one pass over each finds the end of its
-// name, which is the cost that a long argument vector multiplies; inlined for the same
-// reason as find_option.
-[[gnu::always_inline]] inline NameAndValue split_name_and_value(const char* name_start) {
+// name, which is the cost that a long argument vector multiplies.
+NameAndValue split_name_and_value(const char* name_start) {
     const char* const name_end = strchrnul(name_start, '=');
     const std::string_view name(name_start, static_cast<std::size_t>(name_end - name_start));
     if (*name_end == '=') return {name, name_end + 1};

@@ -17,8 +17,9 @@ namespace spanimport {
 // writer goes to the system in one write call; that is every text of the program but a
 // diagnostic that quotes a long value full of escapes, which goes in as many calls as it
 // needs, each taking up where the last one stopped, so that no value is ever cut. The
-// writer needs no memory but its own, on the stack of its caller. After the first failure
-// it writes nothing more, so that a reader has a prefix of the text.
+// writer needs no memory but its own, on the stack of its caller. It writes when it is full
+// and at finish, and what is left unfinished is not written. After the first failure it
+// writes nothing more, so that a reader has a prefix of the text.
 class TextWriter {
    public:
     static constexpr std::size_t piece_capacity = 128;

@@ -64,7 +64,7 @@ TEST(UsageListing, QuotesTextDefaultsAndIndentsEveryUsageLine) {
     std::string_view mode;
     std::int64_t level = 0;
     OptionSet options;
-    ASSERT_FALSE(options.add_text(mode, "mode", "fast \"x\"", "How to run\nwhen asked"));
+    ASSERT_FALSE(options.add_text(mode, "mode", "fast \"x\"", "How to run\nwhen\nasked"));
     ASSERT_FALSE(options.add_int64(level, "Zlevel", -3, "Level"));
 
     EXPECT_EQ(written_text([&](TextWriter& out) { usage_listing("", options.declared(), out); }),
@@ -73,7 +73,8 @@ TEST(UsageListing, QuotesTextDefaultsAndIndentsEveryUsageLine) {
               "    \tLevel (default -3)\n"
               "  -mode string\n"
               "    \tHow to run\n"
-              "    \twhen asked (default \"fast \\\"x\\\"\")\n");
+              "    \twhen\n"
+              "    \tasked (default \"fast \\\"x\\\"\")\n");
 }
 
 std::string write_error_text(int system_error) {

@@ -85,6 +85,21 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                {lines_of_long_runs(TextWriter::piece_capacity / 2),
                                 lines_of_long_runs(1)}},
+                    WritesCase{"a_copy_after_a_full_table_of_views_goes_in_the_next_write",
+                               [](TextWriter& out) {
+                                   for (std::size_t i = 0; i < TextWriter::piece_capacity; ++i) {
+                                       out.append(long_run());
+                                   }
+                                   out.append_copy('\n');
+                               },
+                               {[] {
+                                    std::string runs;
+                                    for (std::size_t i = 0; i < TextWriter::piece_capacity; ++i) {
+                                        runs += long_run();
+                                    }
+                                    return runs;
+                                }(),
+                                "\n"}},
                     WritesCase{"more_copied_bytes_than_the_buffer_holds_go_on_in_the_next_write",
                                [](TextWriter& out) {
                                    out.append_copy(std::string(TextWriter::byte_capacity - 1, 'a'));

@@ -8,10 +8,9 @@
 namespace spanimport {
 
 // Parses the arguments after the invocation name. On an error or a help request it writes
-// failure_report to error_descriptor and ends the process with status 2, so a return
-// always means success. An empty vector is taken as no arguments.
-void parse_or_exit(OptionSet& options, int argc, const char* const* argv,
-                   int error_descriptor = standard_error);
+// failure_report to standard error and ends the process with status 2, so a return always
+// means success. An empty vector is taken as no arguments.
+void parse_or_exit(OptionSet& options, int argc, const char* const* argv);
 
 // What a parse that did not succeed writes: the diagnostic line (none for a help request),
 // then the usage listing.

@@ -36,13 +36,13 @@ void append_entry(const Option& option, TextWriter& out) {
         line = end + 1;
     }
     out.append(std::string_view(line, option.usage.end()));
-    if (const auto* text = std::get_if<std::string_view>(&option.noted_default)) {
+    if (!std::holds_alternative<std::monostate>(option.noted_default)) {
         out.append_copy(" (default ");
-        quote(*text, out);
-        out.append_copy(')');
-    } else if (const auto* integer = std::get_if<std::int64_t>(&option.noted_default)) {
-        out.append_copy(" (default ");
-        out.append_copy(format_int64(*integer).view());
+        if (const auto* text = std::get_if<std::string_view>(&option.noted_default)) {
+            quote(*text, out);
+        } else if (const auto* integer = std::get_if<std::int64_t>(&option.noted_default)) {
+            out.append_copy(format_int64(*integer).view());
+        }
         out.append_copy(')');
     }
     out.append_copy('\n');

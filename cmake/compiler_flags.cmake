@@ -15,8 +15,14 @@ target_compile_options(spanimport_warnings INTERFACE -Wall -Wextra -Wpedantic)
 # The program's own code runs on the C library alone: it throws and catches nothing and asks
 # no type of its name, so that nothing of the C++ runtime is linked in or loaded. Its tests,
 # fuzzers and benchmarks, which link it, keep the whole language.
+#
+# No function of it has a frame of a page or more, the smallest page there is: its texts are
+# gathered in a static buffer, so that the program runs under any stack limit that other
+# programs run under, and no function needs stack-clash probes. The build fails otherwise.
 add_library(spanimport_runtime_free INTERFACE)
-target_compile_options(spanimport_runtime_free INTERFACE -fno-exceptions -fno-rtti)
+target_compile_options(spanimport_runtime_free INTERFACE -fno-exceptions -fno-rtti
+    $<$<CXX_COMPILER_ID:GNU>:-Werror=frame-larger-than=4095>
+    $<$<CXX_COMPILER_ID:Clang>:-Wframe-larger-than=4095 -Werror=frame-larger-than>)
 
 add_library(spanimport_build_flags INTERFACE)
 set(spanimport_chosen_compile_flags "${CMAKE_CXX_FLAGS}")

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "command_line.hpp"
 #include "diagnostics.hpp"
+#include "exit_on_error.hpp"
 #include "fuzz_check.hpp"
 #include "option_set.hpp"
 #include "quote.hpp"

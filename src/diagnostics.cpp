@@ -22,30 +22,30 @@ Overloaded(Handlers...) -> Overloaded<Handlers...>;
 constexpr std::string_view usage_indent = "\n    \t";
 
 void append_entry(const Option& option, TextWriter& out) {
-    out.append_copy("  -");
+    out.append("  -");
     out.append(option.name);
-    out.append_copy(' ');
+    out.append(' ');
     out.append(option.kind_word);
-    out.append_copy(usage_indent);
+    out.append(usage_indent);
     // Every line of the usage text after the first is indented like the first.
     const auto* line = option.usage.begin();
     for (const auto* end = std::find(line, option.usage.end(), '\n'); end != option.usage.end();
          end = std::find(line, option.usage.end(), '\n')) {
         out.append(std::string_view(line, end));
-        out.append_copy(usage_indent);
+        out.append(usage_indent);
         line = end + 1;
     }
     out.append(std::string_view(line, option.usage.end()));
     if (!std::holds_alternative<std::monostate>(option.noted_default)) {
-        out.append_copy(" (default ");
+        out.append(" (default ");
         if (const auto* text = std::get_if<std::string_view>(&option.noted_default)) {
             quote(*text, out);
         } else if (const auto* integer = std::get_if<std::int64_t>(&option.noted_default)) {
-            out.append_copy(format_int64(*integer).view());
+            out.append(format_int64(*integer).view());
         }
-        out.append_copy(')');
+        out.append(')');
     }
-    out.append_copy('\n');
+    out.append('\n');
 }
 
 // Every reason is named here, so that a new one warns (-Wswitch) until it has its text.
@@ -62,28 +62,28 @@ std::string_view reason_text(ConversionError reason) {
 void diagnostic_line(const ParseError& error, TextWriter& out) {
     std::visit(Overloaded{
                    [&out](const BadFlagSyntax& e) {
-                       out.append_copy("bad flag syntax: ");
+                       out.append("bad flag syntax: ");
                        out.append(e.argument);
                    },
                    [&out](const FlagNotDefined& e) {
-                       out.append_copy("flag provided but not defined: -");
+                       out.append("flag provided but not defined: -");
                        out.append(e.name);
                    },
                    [&out](const FlagNeedsArgument& e) {
-                       out.append_copy("flag needs an argument: -");
+                       out.append("flag needs an argument: -");
                        out.append(e.name);
                    },
                    [&out](const InvalidValue& e) {
-                       out.append_copy("invalid value ");
+                       out.append("invalid value ");
                        quote(e.value, out);
-                       out.append_copy(" for flag -");
+                       out.append(" for flag -");
                        out.append(e.name);
-                       out.append_copy(": ");
-                       out.append_copy(reason_text(e.reason));
+                       out.append(": ");
+                       out.append(reason_text(e.reason));
                    },
                },
                error);
-    out.append_copy('\n');
+    out.append('\n');
 }
 
 void usage_listing(std::string_view invocation_name, std::span<const Option> options,
@@ -95,29 +95,28 @@ void usage_listing(std::string_view invocation_name, std::span<const Option> opt
     std::sort(sorted.begin(), sorted.end(),
               [](const Option* left, const Option* right) { return left->name < right->name; });
 
-    out.append_copy("Usage of ");
+    out.append("Usage of ");
     out.append(invocation_name);
-    out.append_copy(":\n");
+    out.append(":\n");
     for (const Option* option : sorted) append_entry(*option, out);
 }
 
 void write_error_line(int system_error, TextWriter& out) {
-    out.append_copy("write error: ");
+    out.append("write error: ");
     // The description alone, untranslated, from the C library's table: no memory taken.
     const char* const description = strerrordesc_np(system_error);
     if (description == nullptr) {
-        out.append_copy("unknown error ");
-        out.append_copy(format_int64(system_error).view());
+        out.append("unknown error ");
+        out.append(format_int64(system_error).view());
     } else {
         const std::string_view text = description;
         if (!text.empty()) {
             const char first = text[0];
-            out.append_copy(first >= 'A' && first <= 'Z' ? static_cast<char>(first - 'A' + 'a')
-                                                         : first);
-            out.append_copy(std::string_view(text.data() + 1, text.size() - 1));
+            out.append(first >= 'A' && first <= 'Z' ? static_cast<char>(first - 'A' + 'a') : first);
+            out.append(std::string_view(text.data() + 1, text.size() - 1));
         }
     }
-    out.append_copy('\n');
+    out.append('\n');
 }
 
 }  // namespace spanimport

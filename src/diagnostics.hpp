@@ -1,3 +1,5 @@
+// Every text the program writes to standard error: the diagnostic lines, the usage listing
+// and the line that reports a failed write.
 #pragma once
 
 #include <span>
@@ -7,10 +9,6 @@
 #include "text_writer.hpp"
 
 namespace spanimport {
-
-// Every text the program writes to standard error is made here, appended to out. Views of
-// the error, the name and the options are written as they lie, so they must outlive the
-// writing.
 
 // One line, ended by "\n".
 void diagnostic_line(const ParseError& error, TextWriter& out);

@@ -1,3 +1,4 @@
+// The exit statuses of the program.
 #pragma once
 
 namespace spanimport {

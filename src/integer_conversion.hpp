@@ -1,3 +1,5 @@
+// Signed 64-bit integers to and from text: parse_int64, with the reasons a text is not
+// one, and format_int64.
 #pragma once
 
 #include <array>

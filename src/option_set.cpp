@@ -73,6 +73,14 @@ std::optional<DeclarationError> OptionSet::add_int64(std::int64_t& target, std::
     return std::nullopt;
 }
 
+// How each kind of argument is read:
+//   "plain", "-"        no option: the parse ends, and it and all after it stay unread
+//   "--"                taken: the parse ends, and all after it stay unread
+//   "---file", "-=1"    a hyphen or "=" after the hyphens: bad flag syntax
+//   "-file x"           the name "file", and the next argument, whatever it is, as value
+//   "--file=a=b"        the name "file" and, after the first "=", the value "a=b"
+//   "-file="            the name "file" and the empty value
+//   "-h", "--help=yes"  a name that is not declared: a help request, else not defined
 ParseOutcome OptionSet::parse(std::span<const char* const> arguments) const {
     auto next = arguments.begin();
     while (next != arguments.end()) {

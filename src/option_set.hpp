@@ -1,3 +1,5 @@
+// OptionSet: the table of declared options and the parse of an argument vector against it,
+// with the outcomes a parse can have.
 #pragma once
 
 #include <array>

@@ -87,7 +87,7 @@ void append_hex(TextWriter& out, char letter, char32_t value, std::size_t digit_
         const auto shift = static_cast<unsigned>(4 * (digit_count - 1 - i));
         escape[2 + i] = hex_digits[(value >> shift) & 0xFU];
     }
-    out.append_copy(std::string_view(escape.data(), 2 + digit_count));
+    out.append(std::string_view(escape.data(), 2 + digit_count));
 }
 
 // The short escapes of the named controls, or an empty view for any other character.
@@ -108,7 +108,7 @@ constexpr std::string_view named_escape(char32_t code_point) {
 
 void append_character(TextWriter& out, std::string_view encoded, char32_t code_point) {
     if (const auto escape = named_escape(code_point); !escape.empty()) {
-        out.append_copy(escape);
+        out.append(escape);
     } else if (code_point < space) {
         append_hex(out, 'x', code_point, 2);
     } else if (is_printable(code_point)) {
@@ -123,7 +123,7 @@ void append_character(TextWriter& out, std::string_view encoded, char32_t code_p
 }  // namespace
 
 void quote(std::string_view bytes, TextWriter& out) {
-    out.append_copy('"');
+    out.append('"');
     while (!bytes.empty()) {
         // Printable ASCII that needs no backslash, the bulk of most values, goes in runs.
         if (stands_as_it_is(bytes[0])) {
@@ -144,7 +144,7 @@ void quote(std::string_view bytes, TextWriter& out) {
             bytes.remove_prefix(decoded->length);
         }
     }
-    out.append_copy('"');
+    out.append('"');
 }
 
 }  // namespace spanimport

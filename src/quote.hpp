@@ -1,3 +1,5 @@
+// quote: how a value is shown in a diagnostic, between double quotes, with every byte that
+// could not be read as it is escaped.
 #pragma once
 
 #include <string_view>
@@ -10,8 +12,7 @@ namespace spanimport {
 // printable characters stand as they are, '"' and '\' get a backslash, the controls below
 // the space get their short escape (\n) or \xhh, other non-printable characters (DEL and
 // the C1 controls among them) \uhhhh or \Uhhhhhhhh, and every byte that is not part of
-// valid UTF-8 \xhh. Appended to out, the runs that stand as they are as views of bytes,
-// which must outlive the writing.
+// valid UTF-8 \xhh. Appended to out.
 void quote(std::string_view bytes, TextWriter& out);
 
 }  // namespace spanimport

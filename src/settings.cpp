@@ -17,11 +17,11 @@ std::optional<DeclarationError> declare_options(OptionSet& options, Settings& se
 
 void report(const Settings& settings, TextWriter& out) {
     out.append(settings.file);
-    out.append_copy('\n');
-    out.append_copy(format_int64(settings.column_start).view());
-    out.append_copy('\n');
-    out.append_copy(format_int64(settings.column_end).view());
-    out.append_copy('\n');
+    out.append('\n');
+    out.append(format_int64(settings.column_start).view());
+    out.append('\n');
+    out.append(format_int64(settings.column_end).view());
+    out.append('\n');
 }
 
 }  // namespace spanimport

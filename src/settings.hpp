@@ -1,3 +1,5 @@
+// The program's settings: the record of its three values, their one declaration with
+// defaults and usage texts, and the report of them on standard output.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -166,7 +167,8 @@ TEST(ProgramName, EmptyArgumentVectorReportsTheDefaults) {
     EXPECT_EQ(result.error, "");
 }
 
-// The kernel takes one argument of at most 128 KiB, its terminating NUL included.
+// Where pages are 4 KiB, the kernel takes one argument of at most 32 pages, 128 KiB with its
+// terminating NUL.
 constexpr std::size_t large_value_size = 128 * 1024 - 1;
 
 std::string large_value() { return std::string(large_value_size, 'v'); }
@@ -194,7 +196,7 @@ TEST_P(StreamFault, IsReportedOrEndsByTheSignal) {
         if (spanimport::testing_support::wrapped() || spanimport::testing_support::emulated()) {
             GTEST_SKIP() << "strace would fail the closes of the wrapper or emulator too";
         }
-        if (!spanimport::testing_support::can_inject_faults()) {
+        if (!spanimport::testing_support::can_trace()) {
             GTEST_SKIP() << "strace is missing or cannot trace here";
         }
     }
@@ -274,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "invalid value \"" + large_value() +
                             "\" for flag -columnStart: parse error\n" +
                             expected_usage_listing(name)},
-        // poll refuses even one descriptor when none may be open; the wait goes on by select.
+        // A wait that needs a descriptor of its own (poll) would be refused here.
         StreamFaultCase{"nonblocking_output_with_no_descriptors_allowed_gets_the_whole_report",
                         {"-file", large_value()},
                         {.nonblocking = true, .slow_reader = true, .no_descriptors_allowed = true},
@@ -297,8 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
                         0,
                         "",
                         "write error: no space left on device\n"},
-        // A stream that refuses one write gets nothing more: a reader never takes the
-        // column lines for the file, nor the usage listing for the diagnostic.
+        // A stream that refuses a write whole has a reader take nothing of it.
         StreamFaultCase{"output_refused_whole_gets_nothing_after",
                         {"-file", std::string(10'000, 'v')},
                         {.output = Sink::small_messages},
@@ -321,6 +322,13 @@ INSTANTIATE_TEST_SUITE_P(
                         0,
                         "a\n0\n1\n",
                         "write error: disk quota exceeded\n"},
+        StreamFaultCase{"broken_pipe_at_close_ends_by_the_signal",
+                        {"-file", "a"},
+                        {.output = Sink::regular_file, .close_error = EPIPE},
+                        -1,
+                        SIGPIPE,
+                        "a\n0\n1\n",
+                        ""},
         StreamFaultCase{"interrupted_close_is_no_error",
                         {"-file", "a"},
                         {.output = Sink::regular_file, .close_error = EINTR},
@@ -349,25 +357,111 @@ TEST(NonBlockingStreams, WaitingForAStalledReaderCostsNoProcessorTime) {
     EXPECT_LT(stalled.stalled_cpu_seconds, stall_milliseconds / 1000.0 / 10);
 }
 
-TEST(LargeInput, ValueOf128KibIsReportedWhole) {
+// Whether the program's own write calls can be counted: strace is here and can trace, and no
+// wrapper or emulator makes write calls of its own.
+bool writes_can_be_counted() {
+    return !spanimport::testing_support::wrapped() && !spanimport::testing_support::emulated() &&
+           spanimport::testing_support::can_trace();
+}
+
+// The longest texts of each stream are still one write call each, where they can be counted:
+// a reader of a pipe or a socket of messages gets them whole.
+TEST(LargeInput, ValueOf128KibIsReportedWholeInOneWrite) {
     const std::string value = large_value();
-    const RunResult result = run({"-file", value});
+    const bool counted = writes_can_be_counted();
+    const RunResult result = run({"-file", value}, {.count_writes = counted});
     EXPECT_EQ(result.exit_status, success_status);
     EXPECT_EQ(result.output, value + "\n0\n1\n");
     EXPECT_EQ(result.error, "");
+    if (counted) {
+        EXPECT_EQ(result.output_writes, 1);
+    }
 }
 
-TEST(LargeInput, InvalidUtf8ValueIsQuotedByteForByte) {
+TEST(LargeInput, InvalidUtf8ValueIsQuotedByteForByteInOneWrite) {
     const std::string value(large_value_size, '\xff');
     std::string quoted = "\"";
     for (std::size_t i = 0; i < value.size(); ++i) quoted += "\\xff";
     quoted += "\"";
-    const RunResult result = run({"-columnStart", value});
+    const bool counted = writes_can_be_counted();
+    const RunResult result = run({"-columnStart", value}, {.count_writes = counted});
     EXPECT_EQ(result.exit_status, usage_status);
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(result.error, "invalid value " + quoted + " for flag -columnStart: parse error\n" +
                                 expected_usage_listing(name));
+    if (counted) {
+        EXPECT_EQ(result.error_writes, 1);
+    }
 }
+
+struct StackLimitCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string output;
+    std::string error;
+    int exit_status;
+};
+
+class UnderTheStackLimitOfEcho : public testing::TestWithParam<StackLimitCase> {};
+
+// The smallest stack limit, a whole number of pages, under which /bin/echo prints arguments
+// as it should. echo's argv[0] is lengthened by what the program's path has more than echo's,
+// since the kernel puts that path on the stack too: both then start with the same stack.
+std::size_t smallest_stack_for_echo(const std::vector<std::string>& arguments) {
+    constexpr std::string_view echo = "/bin/echo";
+    std::vector<std::string> argv{std::string(name)};
+    argv.front().append(name.size() > echo.size() ? name.size() - echo.size() : 0, 'p');
+    std::string printed;
+    for (const auto& argument : arguments) {
+        argv.push_back(argument);
+        printed += (printed.empty() ? "" : " ") + argument;
+    }
+    printed += "\n";
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::size_t fails = 0;                  // in pages
+    std::size_t prints = (8 << 20) / page;  // 8 MiB, Linux's usual default
+    while (prints - fails > 1) {
+        const std::size_t middle = (fails + prints) / 2;
+        const RunResult result = spanimport::testing_support::run_program(
+            std::string(echo), argv, {.stack_limit = middle * page});
+        (result.exit_status == 0 && result.output == printed ? prints : fails) = middle;
+    }
+    return prints * page;
+}
+
+// About 55 KiB of stack once went to the program's buffers, so that it crashed under limits
+// that other programs pass.
+TEST_P(UnderTheStackLimitOfEcho, TheProgramWritesItsWholeText) {
+#ifdef SPANIMPORT_TEST_SANITIZED_PROGRAM
+    GTEST_SKIP() << "a sanitizer's runtime takes a stack of its own";
+#endif
+    if (spanimport::testing_support::wrapped() || spanimport::testing_support::emulated()) {
+        GTEST_SKIP() << "a wrapper or emulator takes a stack of its own";
+    }
+    const auto& row = GetParam();
+    const std::size_t limit = smallest_stack_for_echo(row.arguments);
+    const RunResult result = run(row.arguments, {.stack_limit = limit});
+    EXPECT_EQ(result.signal, 0) << "under a stack limit of " << limit << " bytes";
+    EXPECT_EQ(result.exit_status, row.exit_status);
+    EXPECT_EQ(result.output, row.output);
+    EXPECT_EQ(result.error, row.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnderTheStackLimitOfEcho,
+    testing::Values(StackLimitCase{"report",
+                                   {"-file", "sample.txt", "-columnStart", "3", "-columnEnd", "7"},
+                                   "sample.txt\n3\n7\n",
+                                   "",
+                                   success_status},
+                    StackLimitCase{"diagnostic_quoting_120_kb",
+                                   {"-columnStart", std::string(120'000, 'v')},
+                                   "",
+                                   "invalid value \"" + std::string(120'000, 'v') +
+                                       "\" for flag -columnStart: parse error\n" +
+                                       expected_usage_listing(name),
+                                   usage_status}),
+    row_name);
 
 TEST(LargeInput, HundredThousandArgumentsKeepTheLastValue) {
     std::vector<std::string> arguments;

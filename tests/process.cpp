@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -51,6 +53,32 @@ struct ChildStream {
     int child_end = -1;   // what the child gets, or -1 to leave it closed
     std::string path;     // of a Sink::regular_file
 };
+
+// A new file in the temporary folder, open for writing; its path goes to path.
+int temporary_file(std::string& path) {
+    const char* const folder = std::getenv("TMPDIR");
+    path = std::string(folder != nullptr ? folder : "/tmp") + "/spanimport.XXXXXX";
+    const int file = mkostemp(path.data(), O_CLOEXEC);
+    if (file < 0) throw std::runtime_error("mkostemp");
+    return file;
+}
+
+// The write calls on descriptor 1 and on descriptor 2 in a trace of strace; the trace goes.
+std::array<int, 2> count_writes(const std::string& trace_path) {
+    std::array<int, 2> counts{};
+    std::ifstream trace(trace_path);
+    for (std::string line; std::getline(trace, line);) {
+        for (const std::string call : {"write(", "writev("}) {
+            for (int descriptor : {1, 2}) {
+                if (line.starts_with(call + std::to_string(descriptor) + ",")) {
+                    ++counts.at(static_cast<std::size_t>(descriptor - 1));
+                }
+            }
+        }
+    }
+    unlink(trace_path.c_str());
+    return counts;
+}
 
 // The bytes of a regular file the child wrote; the file goes.
 std::string read_back(const ChildStream& stream) {
@@ -97,13 +125,7 @@ ChildStream prepare(Sink sink, int target, bool nonblocking) {
             stream.child_end = ends[1];
             break;
         }
-        case Sink::regular_file: {
-            const char* const folder = std::getenv("TMPDIR");
-            stream.path = std::string(folder != nullptr ? folder : "/tmp") + "/spanimport.XXXXXX";
-            stream.child_end = mkostemp(stream.path.data(), O_CLOEXEC);
-            if (stream.child_end < 0) throw std::runtime_error("mkostemp");
-            break;
-        }
+        case Sink::regular_file: stream.child_end = temporary_file(stream.path); break;
         case Sink::closed: break;
     }
     // The flag belongs to the open file, so only the child's end of a pipe gets it.
@@ -176,7 +198,7 @@ bool emulated() { return !words_of(emulator).empty(); }
 
 bool starts_without_opening_files() { return static_program && !wrapped() && !emulated(); }
 
-bool can_inject_faults() {
+bool can_trace() {
     const pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) {
@@ -205,6 +227,15 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         words.insert(words.begin(),
                      {"strace", "-qq", "-o", "/dev/null", "-P", output.path, "-e", "trace=close",
                       "-e", "inject=close:error=" + std::to_string(options.close_error)});
+    }
+    std::string trace_path;
+    if (options.count_writes) {
+        if (options.close_error != 0) {
+            throw std::logic_error("count_writes and close_error each trace the child");
+        }
+        ::close(temporary_file(trace_path));
+        words.insert(words.begin(),
+                     {"strace", "-qq", "-o", trace_path, "-e", "trace=write,writev"});
     }
     if (std::vector<std::string> emulator_words = words_of(emulator); !emulator_words.empty()) {
         for (auto& word : emulator_words) words.push_back(std::move(word));
@@ -247,6 +278,12 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         sigaddset(&broken_pipe, SIGPIPE);
         sigprocmask(options.broken_pipe_signal == Signal::blocked ? SIG_BLOCK : SIG_UNBLOCK,
                     &broken_pipe, nullptr);
+        if (options.stack_limit != 0) {
+            const rlimit stack{options.stack_limit, options.stack_limit};
+            setrlimit(RLIMIT_STACK, &stack);
+            // A random start within the stack's first page would change its room by run.
+            personality(ADDR_NO_RANDOMIZE);
+        }
         if (options.no_descriptors_allowed) {
             const rlimit none{0, 0};
             setrlimit(RLIMIT_NOFILE, &none);
@@ -279,6 +316,11 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     }
     if (!output.path.empty()) result.output = read_back(output);
     if (!error.path.empty()) result.error = read_back(error);
+    if (options.count_writes) {
+        const auto counts = count_writes(trace_path);
+        result.output_writes = counts[0];
+        result.error_writes = counts[1];
+    }
     if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     return result;

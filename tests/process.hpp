@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,6 +48,12 @@ struct RunOptions {
     // a file system that reports a failed write only at close makes it: strace injects the
     // fault into the closes of that file alone, and the descriptor stays open. 0 for none.
     int close_error = 0;
+    // Count the child's write calls on each stream (strace traces them).
+    bool count_writes = false;
+    // RLIMIT_STACK in the child, in bytes, as a parent may set it before exec, and address
+    // randomisation off, so that the stack has the same room at every run. 0 for the limit
+    // and randomisation this process has.
+    std::size_t stack_limit = 0;
 };
 
 struct RunResult {
@@ -56,6 +63,9 @@ struct RunResult {
     int signal = 0;        // the signal that ended it, or 0
     // The processor time the child used while the reader stalled.
     double stalled_cpu_seconds = 0;
+    // With count_writes: the write calls on standard output and on standard error.
+    int output_writes = 0;
+    int error_writes = 0;
 };
 
 // Runs the program with exactly this argument vector (argv[0] included, possibly empty),
@@ -72,8 +82,8 @@ bool wrapped();
 // Whether the program runs under an emulator, which cannot start it with an empty vector.
 bool emulated();
 
-// Whether strace can trace a child here, which close_error needs.
-bool can_inject_faults();
+// Whether strace can trace a child here, which close_error and count_writes need.
+bool can_trace();
 
 // Whether the program starts without opening a file: no wrapper, no emulator, and no
 // dynamic loader, so that it runs even where no descriptor may be opened.

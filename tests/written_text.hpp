@@ -13,12 +13,14 @@
 namespace spanimport::testing_support {
 
 // The bytes that append makes a TextWriter write, as they reach the system: the writer
-// writes into a file in memory, which is then read back whole.
+// writes into a file in memory, which is then read back whole. Its buffer is a page, far
+// smaller than the program's, so that a long text reaches the file in parts.
 template <class Append>
 std::string written_text(Append append) {
     const int file = memfd_create("written_text", MFD_CLOEXEC);
     if (file < 0) throw std::system_error(errno, std::generic_category(), "memfd_create");
-    TextWriter out(file);
+    std::array<char, 4096> text_buffer{};
+    TextWriter out(file, text_buffer);
     append(out);
     if (const auto error = out.finish()) {
         ::close(file);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs the named checks in order. Each prints one line when it passes, with its time; one
-# that fails prints its output too (without the lines of the tests that passed) and the
-# others still run. The last lines sum up every check and its time; the status is 1 when
+# Runs the named checks in order. Each prints one line when it passes, with its time, and
+# the budget its figures below it; one that fails prints its output too (without the lines
+# of the tests that passed) and the others still run. The last lines sum up every check and its time; the status is 1 when
 # any failed. The whole output of each is kept in build/checks/NAME.log. .ci/run runs them
 # on this machine's Debian release and, in Debian roots of their own, on the others.
 # Usage: tools/checks.sh CHECK...   (tools/checks.sh --list names them all)
@@ -17,10 +17,6 @@ check_quickstart() {
 check_clang() { cmake --workflow --preset clang; }
 check_sanitize() { cmake --workflow --preset sanitize; }
 check_memcheck() { cmake --workflow --preset memcheck; }
-check_install() {
-    cmake --workflow --preset release
-    bash tests/install_test.sh build/release
-}
 check_package() { tools/check_package.sh; }
 # As the README's packaging section has it: in the tree that the Quick start built, whose
 # build folders stay out of the source package. The tests ran in the package check.

@@ -1,6 +1,8 @@
-#include "command_line.hpp"
+#include "exit_on_error.hpp"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace spanimport {
 namespace {
@@ -13,7 +15,8 @@ TEST(ParseOrExit, EmptyVectorIsNoArguments) {
     OptionSet options;
     ASSERT_FALSE(options.add_text(file, "file", "default", "File to import"));
     const char* const past_the_end[] = {nullptr, "-file", "read past the end", nullptr};
-    parse_or_exit(options, 0, past_the_end);
+    std::array<char, 64> text_buffer{};
+    parse_or_exit(options, 0, past_the_end, text_buffer);
     EXPECT_EQ(file, "default");
 }
 
@@ -24,7 +27,8 @@ TEST(ParseOrExitDeathTest, HelpEndsTheProcessWithStatusTwo) {
     OptionSet options;
     ASSERT_FALSE(options.add_text(file, "file", "", "File to import"));
     const char* const vector[] = {"name", "-h", nullptr};
-    EXPECT_EXIT(parse_or_exit(options, 2, vector), testing::ExitedWithCode(2),
+    std::array<char, 64> text_buffer{};
+    EXPECT_EXIT(parse_or_exit(options, 2, vector, text_buffer), testing::ExitedWithCode(2),
                 "^Usage of name:\n  -file string\n    \tFile to import\n$");
 }
 

@@ -1,11 +1,11 @@
+// Writing a text to a file descriptor and closing it: short writes, interruptions, waits on
+// a full non-blocking descriptor, broken pipes and errors reported at close.
 #pragma once
-
-#include <sys/uio.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <optional>
-#include <span>
+#include <string_view>
 #include <variant>
 
 namespace spanimport {
@@ -29,8 +29,8 @@ class Descriptor {
    public:
     explicit constexpr Descriptor(int number) : number_(number) {}
 
-    // One writev of as much of pieces as the descriptor takes now.
-    WriteAttempt write(std::span<const iovec> pieces) const;
+    // One write(2) of as much of text as the descriptor takes now.
+    WriteAttempt write(std::string_view text) const;
     // Returns once a write that would block can go on, or with why the wait failed.
     std::optional<WriteError> wait_until_writable() const;
     // The result of close(2).
@@ -44,38 +44,18 @@ class Descriptor {
 // ignored or blocked.
 [[noreturn]] void end_by_broken_pipe();
 
-namespace detail {
-
-// Drops the first written bytes of pieces, inside the piece where they end; false when the
-// pieces hold fewer bytes than that.
-inline bool drop_written(std::span<iovec>& pieces, std::size_t written) {
-    while (!pieces.empty() && written >= pieces.front().iov_len) {
-        written -= pieces.front().iov_len;
-        pieces = pieces.subspan(1);
-    }
-    if (written == 0) return true;
-    if (pieces.empty()) return false;
-    pieces.front().iov_base = static_cast<char*>(pieces.front().iov_base) + written;
-    pieces.front().iov_len -= written;
-    return true;
-}
-
-}  // namespace detail
-
-// Writes the pieces to the device, continuing a short write where it stopped, retrying an
-// interrupted one and waiting while a non-blocking descriptor is full; the pieces are used
-// up as they go. The first failure ends the writing and is returned: a reader then has a
-// prefix of the text, never one with a piece left out. A write into a pipe with no reader
-// ends the process by SIGPIPE. A write that takes nothing, or reports more than it was
-// given, is a failure (EIO) rather than a loop or an overrun.
+// Writes text to the device, continuing a short write where it stopped, retrying an
+// interrupted one and waiting while a non-blocking descriptor is full. The first failure
+// ends the writing and is returned: a reader then has a prefix of the text. A write into a
+// pipe with no reader ends the process by SIGPIPE. A write that takes nothing, or reports
+// more than it was given, is a failure (EIO) rather than a loop or an overrun.
 template <class Device>
-[[nodiscard]] std::optional<WriteError> write_all(Device& device, std::span<iovec> pieces) {
-    static_cast<void>(detail::drop_written(pieces, 0));  // empty pieces in front go
-    while (!pieces.empty()) {
-        const WriteAttempt attempt = device.write(pieces);
+[[nodiscard]] std::optional<WriteError> write_all(Device& device, std::string_view text) {
+    while (!text.empty()) {
+        const WriteAttempt attempt = device.write(text);
         const auto* written = std::get_if<std::size_t>(&attempt);
-        if (written != nullptr && *written > 0) {
-            if (!detail::drop_written(pieces, *written)) return WriteError{EIO};
+        if (written != nullptr && *written > 0 && *written <= text.size()) {
+            text.remove_prefix(*written);
             continue;
         }
         WriteError error =
@@ -95,12 +75,14 @@ template <class Device>
 }
 
 // Closes a device that has been written: a file system may report a failed write only
-// here (NFS and FUSE can), so its error is a write error. An interrupted close has still
-// closed the descriptor on Linux and says nothing of the data, so it is none.
+// here (NFS and FUSE can), so its error is a write error, and a broken pipe ends the
+// process as it does in a write. An interrupted close has still closed the descriptor on
+// Linux and says nothing of the data, so it is none.
 template <class Device>
 [[nodiscard]] std::optional<WriteError> close_after_writing(Device& device) {
     const auto error = device.close();
-    if (error && error->system_error == EINTR) return std::nullopt;
+    if (!error || error->system_error == EINTR) return std::nullopt;
+    if (error->system_error == EPIPE) end_by_broken_pipe();
     return error;
 }
 

@@ -1,4 +1,4 @@
-#include "standard_streams.hpp"
+#include "descriptor_writing.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,6 @@
 #include <csignal>
 #include <cstdint>
 #include <deque>
-#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,11 +46,7 @@ class ScriptedDevice {
     explicit ScriptedDevice(const std::vector<Step>& script, int close_error = 0)
         : script_(script.begin(), script.end()), close_error_(close_error) {}
 
-    WriteAttempt write(std::span<const iovec> pieces) {
-        std::string offered;
-        for (const iovec& piece : pieces) {
-            offered.append(static_cast<const char*>(piece.iov_base), piece.iov_len);
-        }
+    WriteAttempt write(std::string_view offered) {
         const Step step = next();
         switch (step.kind) {
             case Step::Kind::take: {
@@ -59,7 +54,7 @@ class ScriptedDevice {
                 received_ += offered.substr(0, taken);
                 return taken;
             }
-            case Step::Kind::overreport: received_ += offered; return offered.size() + 1;
+            case Step::Kind::overreport: received_.append(offered); return offered.size() + 1;
             case Step::Kind::fail: return WriteError{step.system_error};
             case Step::Kind::would_block:
                 wait_error_ = step.system_error;
@@ -97,30 +92,9 @@ class ScriptedDevice {
     int waits_ = 0;
 };
 
-// The text in pieces of a line each, so that writes stop inside pieces and between them.
-std::vector<std::string> lines_of(std::string_view text) {
-    std::vector<std::string> lines;
-    while (!text.empty()) {
-        const auto end = std::min(text.find('\n'), text.size() - 1) + 1;
-        lines.emplace_back(text.substr(0, end));
-        text.remove_prefix(end);
-    }
-    return lines;
-}
-
-template <class Device>
-std::optional<WriteError> write_text(Device& device, std::string_view text) {
-    std::vector<std::string> lines = lines_of(text);
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lines.size() / 2), "");
-    std::vector<iovec> pieces;
-    pieces.reserve(lines.size());
-    for (std::string& line : lines) pieces.push_back({line.data(), line.size()});
-    return write_all(device, pieces);
-}
-
 std::optional<WriteError> write_text(int descriptor, std::string_view text) {
     Descriptor device(descriptor);
-    return write_text(device, text);
+    return write_all(device, text);
 }
 
 struct DeviceCase {
@@ -137,7 +111,7 @@ class WriteAllOnADevice : public testing::TestWithParam<DeviceCase> {};
 TEST_P(WriteAllOnADevice, WritesAPrefixAndReportsTheFailure) {
     const auto& row = GetParam();
     ScriptedDevice device(row.script);
-    EXPECT_EQ(write_text(device, row.text), row.error);
+    EXPECT_EQ(write_all(device, row.text), row.error);
     EXPECT_EQ(device.received(), row.received);
     EXPECT_EQ(device.waits(), row.waits);
 }
@@ -150,12 +124,6 @@ INSTANTIATE_TEST_SUITE_P(
                    {take(1), take(1), take(1)},
                    "abc\nd\n",
                    "abc\nd\n",
-                   std::nullopt,
-                   0},
-        DeviceCase{"short_write_ending_a_piece_goes_on_with_the_next",
-                   {take(3), take(2)},
-                   "ab\ncd\nef\n",
-                   "ab\ncd\nef\n",
                    std::nullopt,
                    0},
         DeviceCase{"interrupted_write_is_retried", {fail(EINTR)}, "a\n", "a\n", std::nullopt, 0},
@@ -288,13 +256,13 @@ void ignore_signal(int /*unused*/) {}
 
 struct WaitCase {
     const char* name;
-    bool no_descriptors_allowed;  // poll then refuses, and the wait is made by select
+    bool no_descriptors_allowed;  // as a parent may leave RLIMIT_NOFILE, which poll would refuse
 };
 
 class WaitOnAFullPipe : public testing::TestWithParam<WaitCase> {};
 
 // A child writes into a full pipe while a timer interrupts its wait every few milliseconds,
-// with a handler that does not restart calls (poll and select never are); the parent reads
+// with a handler that does not restart calls (select never is); the parent reads
 // only after a while. A process of one thread, so that the signals reach the wait.
 TEST_P(WaitOnAFullPipe, GoesOnThroughInterruptionsUntilTheReaderReads) {
     std::array<int, 2> ends{};
@@ -328,9 +296,8 @@ TEST_P(WaitOnAFullPipe, GoesOnThroughInterruptionsUntilTheReaderReads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WaitOnAFullPipe,
-                         testing::Values(WaitCase{"by_poll", false},
-                                         WaitCase{"by_select_when_no_descriptor_may_be_opened",
-                                                  true}),
+                         testing::Values(WaitCase{"with_descriptors_allowed", false},
+                                         WaitCase{"when_no_descriptor_may_be_opened", true}),
                          row_name);
 
 // select cannot watch a descriptor from FD_SETSIZE on: the wait fails rather than write

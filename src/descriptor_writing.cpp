@@ -7,8 +7,7 @@
 
 namespace spanimport {
 
-// SIGPIPE reaches us as EPIPE only when it is ignored or blocked; its default is restored
-// so that the process ends the way a pipeline expects.
+// SIGPIPE reaches us as EPIPE only when it is ignored or blocked.
 void end_by_broken_pipe() {
     static_cast<void>(std::signal(SIGPIPE, SIG_DFL));
     sigset_t broken_pipe{};
@@ -20,30 +19,27 @@ void end_by_broken_pipe() {
 }
 
 WriteAttempt Descriptor::write(std::string_view text) const {
-    const ssize_t written = ::write(number_, text.data(), text.size());
-    if (written < 0) return WriteError{errno};
-    return static_cast<std::size_t>(written);
+    const ssize_t written = ::write(number, text.data(), text.size());
+    return written < 0 ? WriteAttempt(WriteError{errno}) : static_cast<std::size_t>(written);
 }
 
-// select, not poll: poll refuses even one descriptor when RLIMIT_NOFILE is 0, which a parent
-// may set, and select's one limit, the descriptor's number, the standard streams are far
-// below. A descriptor that select reports broken is writable as far as waiting goes: the
-// next write then fails with the reason, as a blocking write would have.
+// select, whose one limit is the descriptor's number, where poll would refuse even one
+// descriptor under an RLIMIT_NOFILE of 0, which a parent may set. A broken descriptor is
+// writable as far as waiting goes: the next write fails with the reason.
 std::optional<WriteError> Descriptor::wait_until_writable() const {
-    if (number_ >= FD_SETSIZE) return WriteError{EINVAL};
+    if (number >= FD_SETSIZE) return WriteError{EINVAL};
     fd_set writable;
     FD_ZERO(&writable);
-    FD_SET(number_, &writable);
+    FD_SET(number, &writable);
     // Linux leaves the set as it was when select fails, so a retry can reuse it.
-    while (select(number_ + 1, nullptr, &writable, nullptr, nullptr) < 0) {
+    while (select(number + 1, nullptr, &writable, nullptr, nullptr) < 0) {
         if (errno != EINTR) return WriteError{errno};
     }
     return std::nullopt;
 }
 
 std::optional<WriteError> Descriptor::close() const {
-    if (::close(number_) < 0) return WriteError{errno};
-    return std::nullopt;
+    return ::close(number) < 0 ? std::optional(WriteError{errno}) : std::nullopt;
 }
 
 }  // namespace spanimport

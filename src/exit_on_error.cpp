@@ -23,7 +23,7 @@ void parse_or_exit(OptionSet& options, int argc, const char* const* argv,
     const ParseOutcome outcome = options.parse(vector.subspan(1));
     if (std::holds_alternative<ParseSucceeded>(outcome)) return;
 
-    TextWriter diagnostic(standard_error, text_buffer);
+    TextWriter diagnostic(STDERR_FILENO, text_buffer);
     failure_report(outcome, vector[0], options, diagnostic);
     // Nothing more can be said if standard error fails; the status still tells. Nothing is
     // buffered anywhere else, so the process ends at once.

@@ -40,10 +40,10 @@ int main(int argc, char** argv) {
 
     parse_or_exit(options, argc, argv, text_buffer);
 
-    TextWriter output(standard_output, text_buffer);
+    TextWriter output(STDOUT_FILENO, text_buffer);
     report(settings, output);
     if (const auto error = output.finish_and_close()) {
-        TextWriter diagnostic(standard_error, text_buffer);
+        TextWriter diagnostic(STDERR_FILENO, text_buffer);
         write_error_line(error->system_error, diagnostic);
         static_cast<void>(diagnostic.finish());
         _exit(write_failure_status);

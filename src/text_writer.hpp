@@ -3,7 +3,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cstddef>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -12,39 +11,42 @@
 
 namespace spanimport {
 
-// A text that fits the buffer goes to the system in one write call; a longer one in as many
-// as it needs, each taking up where the last one stopped, so that nothing is ever cut. What
-// is left unfinished is not written. After the first failure it writes nothing more, so that
-// a reader has a prefix of the text.
+// A text that fits the buffer goes to the system in one write call, a longer one in as many
+// as it needs, each taking up where the last stopped. What is not finished is not written.
+// After the first failure nothing more is written, so that a reader has a prefix of the text.
 class TextWriter {
    public:
     // The buffer must not be empty, and must outlive the writer.
-    TextWriter(int descriptor, std::span<char> buffer) : descriptor_(descriptor), buffer_(buffer) {}
-    TextWriter(const TextWriter&) = delete;
-    TextWriter& operator=(const TextWriter&) = delete;
-    ~TextWriter() = default;
+    TextWriter(int descriptor, std::span<char> buffer) : descriptor_{descriptor}, buffer_(buffer) {}
 
-    // Copies the bytes. Inline for the common case, bytes that fit, which the budget's
-    // typical run takes for each of its pieces.
+    // Copies the bytes, writing each time the buffer is full.
     void append(std::string_view bytes) {
-        if (bytes.size() <= buffer_.size() - used_) {
-            std::copy_n(bytes.begin(), bytes.size(), buffer_.data() + used_);
-            used_ += bytes.size();
-            return;
+        while (bytes.size() > buffer_.size() - used_) {
+            if (error_) return;
+            const std::size_t taken = buffer_.size() - used_;
+            std::copy_n(bytes.begin(), taken, buffer_.data() + used_);
+            used_ = buffer_.size();
+            bytes.remove_prefix(taken);
+            static_cast<void>(finish());
         }
-        append_in_parts(bytes);
+        std::copy_n(bytes.begin(), bytes.size(), buffer_.data() + used_);
+        used_ += bytes.size();
     }
     void append(char byte) { append(std::string_view(&byte, 1)); }
 
-    // Writes what is left. The first failure of all the writing, if any.
-    [[nodiscard]] std::optional<WriteError> finish();
+    // Writes what is left: the first failure of all the writing, if any.
+    [[nodiscard]] std::optional<WriteError> finish() {
+        if (!error_) error_ = write_all(descriptor_, std::string_view(buffer_.data(), used_));
+        used_ = 0;
+        return error_;
+    }
     // The same, then closes the descriptor, whose error is a failed write too.
-    [[nodiscard]] std::optional<WriteError> finish_and_close();
+    [[nodiscard]] std::optional<WriteError> finish_and_close() {
+        if (!finish()) error_ = close_after_writing(descriptor_);
+        return error_;
+    }
 
    private:
-    void append_in_parts(std::string_view bytes);
-    void flush();
-
     Descriptor descriptor_;
     std::span<char> buffer_;
     std::size_t used_ = 0;

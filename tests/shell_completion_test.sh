@@ -18,7 +18,7 @@ every_option=$(option_forms "${program[@]}")
 joined=$(sed -e ':a' -e '/\\$/N; s/\\\n *//; ta' "$completion")
 while IFS=$'\t' read -r name usage; do
     case $shell in
-        zsh) described=$(grep -F -- "{-$name,--$name}'=[$usage]" <<<"$joined") ;;
+        zsh) described=$(grep -F -- "{-$name,--$name}\$attached'[$usage]" <<<"$joined") ;;
         fish) described=$(grep -F -- " -o $name " <<<"$joined" | grep -F -- " -d '$usage'") ;;
     esac
     if [[ -n $described ]]; then

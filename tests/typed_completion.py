@@ -1,34 +1,40 @@
 #!/usr/bin/env python3
 """Types command lines into a real interactive shell that has the completion loaded, as a
-user would: part of a line, Tab, the rest, Enter. The program's output then shows what the
-completion made of the line, and the screen between Tab and the rest whether the shell
-showed anything besides (a listing, an empty heading).
+user would: part of a line, Tab, more, perhaps Tab again, the rest, Enter. The program's
+output then shows what the completion made of the line, and the screen after each Tab
+whether the shell showed anything besides (a listing, an empty heading).
 
 Usage: typed_completion.py bash|zsh|fish COMPLETION_FILE PROGRAM_FOLDER
 PROGRAM_FOLDER holds the program as spanimport; the shell runs in the current folder with
-the caller's environment. Exits 1 when a row fails, 77 when the shell cannot be started in
+the caller's environment, but for a home of its own, which holds notes.csv. Exits 1 when a row fails, 77 when the shell cannot be started in
 a pseudo-terminal here."""
 
 import os
 import pty
 import re
 import select
+import shutil
 import sys
+import tempfile
 import time
 
-# What each row catches, what is typed before Tab, what after it (Enter follows), what the
-# completed command then prints, and what the shell may show below the line after Tab:
-# nothing, or zsh's word for what is wanted there (with the descriptions' format that
-# Debian's zshrc sets), but never a listing or an empty heading.
+# What each row catches, what is typed, a Tab between each two pieces (Enter follows the
+# last), what the completed command then prints ({home} for the shell's home), and what the
+# shell may show below the line after a Tab: nothing, or zsh's word for what is wanted there
+# (with the descriptions' format that Debian's zshrc sets), but never a listing or an empty
+# heading.
 ROWS = [
-    ("a unique option completes", "spanimport -fi", "x", "x\n0\n1\n", None),
-    ("a unique two-hyphen option completes", "spanimport --fi", "x", "x\n0\n1\n", None),
-    ("a unique column option completes", "spanimport -columnS", "5", "\n5\n1\n", None),
-    ("nothing is put after a column option", "spanimport -columnEnd ", "5", "\n0\n5\n",
+    ("a unique option completes", ["spanimport -fi", "x"], "x\n0\n1\n", None),
+    ("a unique two-hyphen option completes", ["spanimport --fi", "x"], "x\n0\n1\n", None),
+    ("a unique column option completes", ["spanimport -columnS", "5"], "\n5\n1\n", None),
+    ("nothing is put after a column option", ["spanimport -columnEnd ", "5"], "\n0\n5\n",
      "Completing column number"),
-    ("options again after a value", "spanimport -columnEnd 5 -fi", "x", "x\n0\n5\n", None),
-    ("nothing is put once the options have ended", "spanimport -- -fi", " -file x", "\n0\n1\n",
-     "Completing no argument or option"),
+    ("options again after a value", ["spanimport -columnEnd 5 -fi", "x"], "x\n0\n5\n", None),
+    ("nothing is put once the options have ended", ["spanimport -- -fi", " -file x"],
+     "\n0\n1\n", "Completing no argument or option"),
+    # A value left in the word of its option is not expanded by zsh.
+    ("a completed file name after ~/ reaches the program expanded",
+     ["spanimport -fi", "~/no", ""], "{home}/notes.csv\n0\n1\n", "Completing file to import"),
 ]
 PROMPT = "READY> "
 # Answers to what a shell may ask of the terminal: its attributes, the cursor's place.
@@ -100,7 +106,9 @@ def plain(data):
 
 def main():
     shell, completion, folder = sys.argv[1], os.path.abspath(sys.argv[2]), sys.argv[3]
-    environment = dict(os.environ, PATH=f"{folder}:{os.environ['PATH']}", TERM="dumb")
+    home = tempfile.mkdtemp()
+    open(os.path.join(home, "notes.csv"), "w").close()
+    environment = dict(os.environ, PATH=f"{folder}:{os.environ['PATH']}", TERM="dumb", HOME=home)
     if shell == "fish":
         environment["TERM"] = "xterm"
     command, ready = setup(shell, completion)
@@ -117,10 +125,13 @@ def main():
         sys.exit(1)
     terminal.read(0.5)
     failures = 0
-    for name, before, after, expected, hint in ROWS:
-        terminal.type(before + "\t")
-        shown = plain(terminal.read(0.6))
-        terminal.type(after + "\n")
+    for name, pieces, expected, hint in ROWS:
+        expected = expected.replace("{home}", home)
+        shown = ""
+        for piece in pieces[:-1]:
+            terminal.type(piece + "\t")
+            shown += plain(terminal.read(0.6))
+        terminal.type(pieces[-1] + "\n")
         output = terminal.until(PROMPT.encode())
         ran = plain(output or b"")
         # What the command printed: the lines after the echoed command line, before the prompt.
@@ -138,10 +149,12 @@ def main():
             problems.append(f"Tab showed {below!r}")
         if problems:
             failures += 1
-            print(f"FAIL {shell} {name}: typed {before!r}, Tab, {after!r}: " + "; ".join(problems))
+            print(f"FAIL {shell} {name}: typed {' Tab '.join(map(repr, pieces))}: "
+                  + "; ".join(problems))
         else:
             print(f"ok   {shell} {name}")
     terminal.type("exit\n")
+    shutil.rmtree(home, ignore_errors=True)
     sys.exit(1 if failures else 0)
 
 

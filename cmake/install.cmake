@@ -33,9 +33,13 @@ set(spanimport_zsh_folder_rule [[
         set(zsh_folder vendor-completions)
     endif()]])
 install(CODE "${spanimport_zsh_folder_rule}")
-# The folders that this install makes, found before any file is installed and written
-# beside install_manifest.txt, so that tools/uninstall.sh removes those and no others. The
-# install script runs under CMake's oldest policies: no IN_LIST.
+# What each install wrote, kept by prefix in the build tree, installs/PREFIX/, so that
+# tools/uninstall.sh removes what was installed under the prefix it is given and no more:
+# the folders that the install makes, found before any file is installed (folders.txt), and
+# the files (files.txt, written once all are installed). CMake's own install_manifest.txt
+# holds only the last install's. The install script runs under CMake's oldest policies: no
+# IN_LIST.
+set(spanimport_install_record "${PROJECT_BINARY_DIR}/installs\${CMAKE_INSTALL_PREFIX}")
 set(spanimport_install_folders ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}/man1
     ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
     ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d ${CMAKE_INSTALL_DOCDIR})
@@ -53,7 +57,7 @@ install(CODE "
         endwhile()
     endforeach()
     list(JOIN made \"\\n\" made)
-    file(WRITE \"${PROJECT_BINARY_DIR}/install_folders.txt\" \"\${made}\")")
+    file(WRITE \"${spanimport_install_record}/folders.txt\" \"\${made}\")")
 
 install(TARGETS spanimport RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/spanimport.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -72,3 +76,7 @@ install(FILES completion/spanimport.fish
 install(FILES doc/user-guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME README.md)
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES debian/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Last, once every file is installed.
+install(CODE "
+    list(JOIN CMAKE_INSTALL_MANIFEST_FILES \"\\n\" installed)
+    file(WRITE \"${spanimport_install_record}/files.txt\" \"\${installed}\")")

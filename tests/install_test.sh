@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build by `cmake --install`, staged under DESTDIR in the build tree, for the
 # prefixes /usr and /usr/local (the second with --strip); checks that each file lands where
-# the shells look for that prefix, and runs the installed program and completions; then
-# uninstalls, which must leave exactly the folders that were there before.
+# the shells look for that prefix, and runs the installed program and completions; then,
+# once both are installed from the one build, uninstalls each by its prefix, which must
+# leave exactly the folders that were there before, and refuses a prefix not installed to.
 # Usage: install_test.sh BUILD_DIR
 set -u
 build=$(realpath "$1")
@@ -97,7 +98,29 @@ for prefix in /usr /usr/local; do
         esac
     done
 
-    DESTDIR=$stage bash "$here/../tools/uninstall.sh" "$build"
+done
+
+uninstall=$here/../tools/uninstall.sh
+# What the uninstall says and does when it cannot: a line of usage or of refusal, status 2.
+refused() {
+    local name=$1 expected=$2
+    shift 2
+    said=$(bash "$uninstall" "$@" 2>&1 >/dev/null)
+    status=$?
+    if ((status != 2)) || [[ $said != "$expected"* ]] || (($(wc -l <<<"$said") != 1)); then
+        fail "the uninstall, $name: status $status, said '$said'"
+    fi
+}
+refused "without arguments" "usage: tools/uninstall.sh BUILD PREFIX"
+refused "for a prefix not installed to" "tools/uninstall.sh: $build has not installed to /opt" \
+    "$build" /opt
+
+for prefix in /usr/local /usr; do
+    stage=$build/install-test/$(basename "$prefix")
+    zsh_folder=share/zsh/site-functions
+    [[ $prefix == /usr ]] && zsh_folder=share/zsh/vendor-completions
+    before=("$prefix/share/man" "$prefix/$zsh_folder")
+    DESTDIR=$stage bash "$uninstall" "$build" "$prefix/" || fail "the uninstall of $prefix"
     left=$(cd "$stage" && find . -mindepth 1 -type d | sed 's:^\.::' | sort | xargs)
     expected=$(for folder in "${before[@]}"; do
         while [[ $folder != / ]]; do echo "$folder"; folder=$(dirname "$folder"); done
@@ -106,4 +129,6 @@ for prefix in /usr /usr/local; do
     [[ -z $(cd "$stage" && find . -type f) ]] || fail "the uninstall left files"
     ((failures == 0)) && echo "ok   installed to $prefix, ran, and uninstalled"
 done
+refused "for a prefix already uninstalled" \
+    "tools/uninstall.sh: $build has not installed to /usr" "$build" /usr
 exit $((failures > 0))

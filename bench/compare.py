@@ -39,7 +39,10 @@ LONG_VECTOR_SIZES = (10_000, 50_000, 100_000)
 # has getopt_long_only and printf make its system calls for it.
 INSTRUCTION_RATIO_GOAL = 0.5
 PEER_RATIO_GOAL = 0.92
-PACKAGE_PEER_RATIO_GOAL = 1.1
+PACKAGE_PEER_RATIO_GOAL = 1.06
+# The gate keeps a margin over that goal for the noise of the loader's layout, which moves
+# whenever the set of functions that the program imports changes.
+PACKAGE_PEER_RATIO_GATE = PACKAGE_PEER_RATIO_GOAL + 0.01
 INSTRUCTIONS_PER_ELEMENT_GOAL = 90
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PAIRED_RUNS = os.path.join(ROOT, "build/bench/bench/paired_runs")
@@ -169,7 +172,7 @@ def budget(options):
           f"getopt peer, ratio {figures['peer_ratio']:.3f} (goal at most {PEER_RATIO_GOAL})")
     print(f"  package's program: {figures['package']:,} against {figures['debian_peer']:,} for "
           f"the getopt peer as Debian builds it, ratio {figures['package_ratio']:.3f} "
-          f"(goal at most {PACKAGE_PEER_RATIO_GOAL})")
+          f"(goal at most {PACKAGE_PEER_RATIO_GOAL}, gate {PACKAGE_PEER_RATIO_GATE:.2f})")
     print(f"  per element at {largest:,} elements: {figures['per_element']:.1f} "
           f"(goal at most {INSTRUCTIONS_PER_ELEMENT_GOAL})")
     heap = {label: allocations([options.package] + arguments)
@@ -191,7 +194,7 @@ def budget(options):
               f"{beside}, ratio {result['ratio']:.2f} (quartiles {low:.2f} to {high:.2f})")
     if (figures["ratio"] > INSTRUCTION_RATIO_GOAL
             or figures["peer_ratio"] > PEER_RATIO_GOAL
-            or figures["package_ratio"] > PACKAGE_PEER_RATIO_GOAL
+            or figures["package_ratio"] > PACKAGE_PEER_RATIO_GATE
             or figures["per_element"] > INSTRUCTIONS_PER_ELEMENT_GOAL
             or timing["a_rss"] > timing["b_rss"]
             or any(heap.values())):
@@ -209,7 +212,8 @@ def main():
     parser.add_argument("--debian-peer", default=DEBIAN_PEER)
     parser.add_argument("--pairs", type=int, default=200)
     parser.add_argument("--budget", action="store_true",
-                        help="check the instruction counts against the goals, and nothing else")
+                        help="check the instruction counts, heap allocations and peak memory against "
+                             "their goals; the wall times are reported, not checked")
     options = parser.parse_args()
     if options.budget:
         budget(options)

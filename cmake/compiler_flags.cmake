@@ -41,8 +41,14 @@ function(spanimport_harden_compile family flag)
     endif()
 endfunction()
 
+# A -z KEYWORD of the linker in every spelling the compiler driver passes on: -z KEYWORD,
+# -zKEYWORD, -Wl,-z,KEYWORD, -Wl,-zKEYWORD, -Wl,-z -Wl,KEYWORD, -Xlinker -z -Xlinker KEYWORD.
+function(spanimport_linker_keyword variable keywords)
+    set(${variable} "-z(,| +| +-Wl,| +-Xlinker +)?(${keywords})([, ]|$)" PARENT_SCOPE)
+endfunction()
+
 # The same for a linker flag, whose family takes in its "no" form too, so that a builder's
-# -z,norelro stands. With a third and a fourth argument, a variable and a regular expression
+# -z norelro stands. With a third and a fourth argument, a variable and a regular expression
 # for the flag's own form, it sets the variable to whether the program is linked with the
 # flag: the builder's choice, or this flag where the linker applies it.
 function(spanimport_harden_link family flag)
@@ -91,13 +97,17 @@ if(NOT spanimport_compiler_fortifies AND NOT spanimport_chosen_compile_flags MAT
         $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
 endif()
 
-spanimport_harden_link("-z,?(no)?relro" LINKER:-z,relro)
-spanimport_harden_link("-z,?(now|lazy)" LINKER:-z,now)
+spanimport_linker_keyword(relro_family "relro|norelro")
+spanimport_linker_keyword(binding_family "now|lazy")
+spanimport_linker_keyword(packing_family "pack-relative-relocs|nopack-relative-relocs")
+spanimport_linker_keyword(packing "pack-relative-relocs")
+spanimport_harden_link("${relro_family}" LINKER:-z,relro)
+spanimport_harden_link("${binding_family}" LINKER:-z,now)
 # DT_RELR packs the relative relocations, which a position-independent program applies at
 # every start, so that its self-relocation or the loader's costs less. Whether the program
 # has it is what this finds, as tests/program_link_test.sh confirms.
-spanimport_harden_link("-z,?(no)?pack-relative-relocs" LINKER:-z,pack-relative-relocs
-    SPANIMPORT_PACKED_RELOCATIONS "-z,?pack-relative-relocs")
+spanimport_harden_link("${packing_family}" LINKER:-z,pack-relative-relocs
+    SPANIMPORT_PACKED_RELOCATIONS "${packing}")
 
 # Build paths stay out of the objects, so that the same commit builds to the same bytes
 # wherever it is checked out.

@@ -93,7 +93,7 @@ class ScriptedDevice {
 };
 
 std::optional<WriteError> write_text(int descriptor, std::string_view text) {
-    Descriptor device(descriptor);
+    Descriptor device{descriptor};
     return write_all(device, text);
 }
 

@@ -40,17 +40,28 @@ for name in "${declared[@]}"; do
 done
 
 # The recipe as a reader sees it, roff's escapes for a hyphen and a backslash undone, run
-# by sh on a name with blanks at both ends, which a plain read would trim. The examples of
-# output are run by doc_examples_test.sh.
+# by sh: on a name with blanks at both ends, which a plain read would trim, and on a name
+# with a newline, which it must refuse. The examples of output are run by
+# doc_examples_test.sh.
 recipe=$(sed -n '/^Read the settings into the variables/,/^\.EE/p' "$page" |
     sed '1,/^\.EX/d; /^\.EE/d' | sed 's/\\-/-/g; s/\\e/\\/g')
 program_on_path "$bin" "${program[@]}"
-read_back=$(PATH="$bin:$PATH" sh -c "$recipe
+read_back() {
+    local out
+    out=$(PATH="$bin:$PATH" sh -c "$recipe
 printf '[%s] [%s] [%s]' \"\$file\" \"\$start\" \"\$end\"" sh \
-    -file "  spaced name.csv  " -columnStart 3 -columnEnd 7)
-if [[ $read_back == "[  spaced name.csv  ] [3] [7]" ]]; then
-    echo "ok   the recipe in EXAMPLES reads the settings back exactly in sh"
-else
-    fail "the recipe in EXAMPLES read back $read_back"
-fi
+        -file "$1" -columnStart 3 -columnEnd 7 2>&1)
+    echo "$out status $?"
+}
+while IFS='|' read -r name value expected; do
+    got=$(read_back "$(printf "$value")")
+    if [[ $got == "$expected" ]]; then
+        echo "ok   the recipe in EXAMPLES, $name"
+    else
+        fail "the recipe in EXAMPLES, $name: got '$got', not '$expected'"
+    fi
+done <<'ROWS'
+reads a name with blanks back exactly|  spaced name.csv  |[  spaced name.csv  ] [3] [7] status 0
+refuses a name with a newline|two\nlines.csv|a file name with a newline status 1
+ROWS
 exit $((failures > 0))

@@ -25,10 +25,18 @@ check_tree-package() {
     lintian --pedantic --fail-on error,warning \
         "../spanimport_$(dpkg-parsechangelog -S Version)_$(dpkg --print-architecture).changes"
 }
-# The packages that the package check built, the binary installed here and tested by the
-# source's debian/tests, as Debian tests them.
+# The packages that the package check built, tested by the source's debian/tests as Debian
+# tests them: installed in a clean root of this release that holds nothing but autopkgtest,
+# so that a dependency the package does not declare is missing there, and this machine's
+# packages stay as they were.
 check_autopkgtest() {
-    autopkgtest build/package/spanimport_*.deb build/package/spanimport_*.dsc -- null
+    local root=build/autopkgtest-root
+    tools/make_root.sh "$(. /etc/os-release && echo "$VERSION_CODENAME")" "$root" tester
+    mkdir -p "$root/srv/package"
+    cp build/package/spanimport_* "$root/srv/package/"
+    tools/in_root.sh "$root" bash -c \
+        'autopkgtest /srv/package/spanimport_*.deb /srv/package/spanimport_*.dsc -- null'
+    rm -rf "$root"
 }
 check_budget() {
     cmake --workflow --preset bench

@@ -3,7 +3,9 @@
 # mmdebstrap, from the package registry that this machine's apt sources name for its own
 # release, and installs there what building and testing this project need: debian/control's
 # Build-Depends (apt-get build-dep) and the lists of tools/packages.sh named by LIST...
-# (checks, or cross:ARCH,ARCH). A clone of the last commit goes to FOLDER/src.
+# (checks, or cross:ARCH,ARCH). With the one LIST tester, it installs autopkgtest alone,
+# so that a package tested there gets only what it and its tests declare. A clone of the
+# last commit goes to FOLDER/src.
 # Usage: tools/make_root.sh SUITE FOLDER [LIST...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,6 +36,10 @@ lists=("$@")
     apt=(apt-get -q -y -o Acquire::Check-Valid-Until=false -o DPkg::Lock::Timeout=600)
     "${apt[@]}" update
     cd /src
+    if [[ $LISTS == tester ]]; then
+        "${apt[@]}" install --no-install-recommends autopkgtest
+        exit 0
+    fi
     "${apt[@]}" build-dep ./
     packages=()
     for list in $LISTS; do

@@ -11,8 +11,8 @@ set -euo pipefail
 case ${1:-} in
     checks)
         echo clang clang-format clang-tidy libclang-rt-dev libbenchmark-dev valgrind \
-            git python3 file lintian devscripts reprotest faketime disorderfs locales-all autopkgtest \
-            diffoscope-minimal
+            git python3 file lintian devscripts reprotest faketime disorderfs locales-all \
+            diffoscope-minimal mmdebstrap
         ;;
     cross)
         shift

@@ -39,19 +39,18 @@ template <class Device>
 [[nodiscard]] std::optional<WriteError> write_all(Device& device, std::string_view text) {
     while (!text.empty()) {
         const WriteAttempt attempt = device.write(text);
-        const auto* written = std::get_if<std::size_t>(&attempt);
-        if (written != nullptr && *written > 0 && *written <= text.size()) {
+        if (const auto* written = std::get_if<std::size_t>(&attempt)) {
+            if (*written == 0 || *written > text.size()) return WriteError{EIO};
             text.remove_prefix(*written);
             continue;
         }
-        WriteError error =
-            written != nullptr ? WriteError{EIO} : *std::get_if<WriteError>(&attempt);
-        if (error.system_error == EINTR) continue;
+        auto error = *std::get_if<WriteError>(&attempt);
+        // A full non-blocking descriptor is retried once it is writable, as an interrupted
+        // write is at once; a failed wait fails the writing.
         if (error.system_error == EAGAIN) {
-            const auto failed_wait = device.wait_until_writable();
-            if (!failed_wait) continue;
-            error = *failed_wait;
+            error = device.wait_until_writable().value_or(WriteError{EINTR});
         }
+        if (error.system_error == EINTR) continue;
         if (error.system_error == EPIPE) end_by_broken_pipe();
         return error;
     }

@@ -25,6 +25,7 @@ done
 # still in the making (testing); the roots are made for one run of the checks and thrown
 # away.
 rm -rf "$folder"
+mkdir -p "$(dirname "$folder")"
 mmdebstrap --variant=apt --include=mount,ca-certificates \
     --aptopt='Acquire::Check-Valid-Until "false"' --architectures="$architectures" \
     "$suite" "$folder" "$uri"

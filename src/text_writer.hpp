@@ -22,7 +22,6 @@ class TextWriter {
     // Copies the bytes, writing each time the buffer is full.
     void append(std::string_view bytes) {
         while (bytes.size() > buffer_.size() - used_) {
-            if (error_) return;
             const std::size_t taken = buffer_.size() - used_;
             std::copy_n(bytes.begin(), taken, buffer_.data() + used_);
             used_ = buffer_.size();

@@ -186,19 +186,23 @@ struct StreamFaultCase {
 
 class StreamFault : public testing::TestWithParam<StreamFaultCase> {};
 
+// Whether strace can trace the program alone: strace is here and may trace, and no wrapper or
+// emulator in front makes system calls of its own, which a fault injected into the closes or
+// a count of the writes would take in too.
+bool program_alone_can_be_traced() {
+    return !spanimport::testing_support::wrapped() && !spanimport::testing_support::emulated() &&
+           spanimport::testing_support::can_trace();
+}
+
 TEST_P(StreamFault, IsReportedOrEndsByTheSignal) {
     const auto& row = GetParam();
     if (row.options.no_descriptors_allowed &&
         !spanimport::testing_support::starts_without_opening_files()) {
         GTEST_SKIP() << "the program opens files to start: a loader, wrapper or emulator";
     }
-    if (row.options.close_error != 0) {
-        if (spanimport::testing_support::wrapped() || spanimport::testing_support::emulated()) {
-            GTEST_SKIP() << "strace would fail the closes of the wrapper or emulator too";
-        }
-        if (!spanimport::testing_support::can_trace()) {
-            GTEST_SKIP() << "strace is missing or cannot trace here";
-        }
+    if (row.options.close_error != 0 && !program_alone_can_be_traced()) {
+        GTEST_SKIP() << "strace cannot trace the program alone here: missing, not allowed, or "
+                        "a wrapper or emulator in front";
     }
     const RunResult result = run(row.arguments, row.options);
     EXPECT_EQ(result.exit_status, row.exit_status);
@@ -357,18 +361,11 @@ TEST(NonBlockingStreams, WaitingForAStalledReaderCostsNoProcessorTime) {
     EXPECT_LT(stalled.stalled_cpu_seconds, stall_milliseconds / 1000.0 / 10);
 }
 
-// Whether the program's own write calls can be counted: strace is here and can trace, and no
-// wrapper or emulator makes write calls of its own.
-bool writes_can_be_counted() {
-    return !spanimport::testing_support::wrapped() && !spanimport::testing_support::emulated() &&
-           spanimport::testing_support::can_trace();
-}
-
 // The longest texts of each stream are still one write call each, where they can be counted:
 // a reader of a pipe or a socket of messages gets them whole.
 TEST(LargeInput, ValueOf128KibIsReportedWholeInOneWrite) {
     const std::string value = large_value();
-    const bool counted = writes_can_be_counted();
+    const bool counted = program_alone_can_be_traced();
     const RunResult result = run({"-file", value}, {.count_writes = counted});
     EXPECT_EQ(result.exit_status, success_status);
     EXPECT_EQ(result.output, value + "\n0\n1\n");
@@ -383,7 +380,7 @@ TEST(LargeInput, InvalidUtf8ValueIsQuotedByteForByteInOneWrite) {
     std::string quoted = "\"";
     for (std::size_t i = 0; i < value.size(); ++i) quoted += "\\xff";
     quoted += "\"";
-    const bool counted = writes_can_be_counted();
+    const bool counted = program_alone_can_be_traced();
     const RunResult result = run({"-columnStart", value}, {.count_writes = counted});
     EXPECT_EQ(result.exit_status, usage_status);
     EXPECT_EQ(result.output, "");

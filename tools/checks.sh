@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the named checks in order. Each prints one line when it passes, with its time, and
 # the budget its figures below it; one that fails prints its output too (without the lines
-# of the tests that passed) and the others still run. The last lines sum up every check and its time; the status is 1 when
-# any failed. The whole output of each is kept in build/checks/NAME.log. .ci/run runs them
-# on this machine's Debian release and, in Debian roots of their own, on the others.
+# of the tests that passed) and the others still run. The last lines sum up every check and
+# its time; the status is 1 when any failed. The whole output of each is kept in
+# build/checks/NAME.log. .ci/run runs them on this machine's Debian release and, in Debian
+# roots of their own, on the others.
 # Usage: tools/checks.sh CHECK...   (tools/checks.sh --list names them all)
 set -uo pipefail
 cd "$(dirname "$0")/.."

@@ -25,7 +25,7 @@ void append_entry(const Option& option, TextWriter& out) {
     out.append("  -");
     out.append(option.name);
     out.append(' ');
-    out.append(option.kind_word);
+    out.append(kind_word(option));
     out.append(usage_indent);
     // Every line of the usage text after the first is indented like the first.
     const auto* line = option.usage.begin();

@@ -45,34 +45,6 @@ std::optional<DeclarationError> OptionSet::refusal(std::string_view name) const 
     return std::nullopt;
 }
 
-std::optional<DeclarationError> OptionSet::add_text(std::string_view& target, std::string_view name,
-                                                    std::string_view default_value,
-                                                    std::string_view usage) {
-    if (const auto refused = refusal(name)) return refused;
-    Option& option = options_[count_++];
-    option.name = name;
-    option.usage = usage;
-    option.kind_word = "string";
-    if (!default_value.empty()) option.noted_default = default_value;
-    option.target = &target;
-    target = default_value;
-    return std::nullopt;
-}
-
-std::optional<DeclarationError> OptionSet::add_int64(std::int64_t& target, std::string_view name,
-                                                     std::int64_t default_value,
-                                                     std::string_view usage) {
-    if (const auto refused = refusal(name)) return refused;
-    Option& option = options_[count_++];
-    option.name = name;
-    option.usage = usage;
-    option.kind_word = "int";
-    if (default_value != 0) option.noted_default = default_value;
-    option.target = &target;
-    target = default_value;
-    return std::nullopt;
-}
-
 // How each kind of argument is read:
 //   "plain", "-"        no option: the parse ends, and it and all after it stay unread
 //   "--"                taken: the parse ends, and all after it stay unread

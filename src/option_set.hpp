@@ -3,27 +3,50 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 #include "integer_conversion.hpp"
 
 namespace spanimport {
 
+// The kinds of value an option can hold, each named by its value type, and the word by
+// which the usage listing names it.
+template <class Value>
+struct Kind;
+template <>
+struct Kind<std::string_view> {
+    static constexpr std::string_view word = "string";
+};
+template <>
+struct Kind<std::int64_t> {
+    static constexpr std::string_view word = "int";
+};
+template <class Value>
+concept OptionValue = std::same_as<Value, std::string_view> || std::same_as<Value, std::int64_t>;
+
 // A declared option. Names and usage texts are views: the declaring code keeps them alive.
-// What depends on the kind is settled where the kind is declared, in add_text and add_int64.
+// Its kind is the type its target points to.
 struct Option {
     std::string_view name;
     std::string_view usage;
-    std::string_view kind_word;  // "string" or "int", as the usage listing names the kind
     // The default as the usage listing notes it: none when it is the zero value of its kind,
     // else the text to quote or the integer to show in decimal.
     std::variant<std::monostate, std::string_view, std::int64_t> noted_default;
     std::variant<std::string_view*, std::int64_t*> target;
 };
+
+// "string" or "int", as the usage listing names the option's kind.
+constexpr std::string_view kind_word(const Option& option) {
+    static_assert(std::variant_size_v<decltype(Option::target)> == 2);
+    return std::holds_alternative<std::int64_t*>(option.target) ? Kind<std::int64_t>::word
+                                                                : Kind<std::string_view>::word;
+}
 
 struct ParseSucceeded {
     bool operator==(const ParseSucceeded&) const = default;
@@ -66,14 +89,20 @@ class OptionSet {
     // Binds target to the option and sets it to the default. Text values are views into
     // the parsed arguments, so the arguments must outlive them. A refused declaration
     // leaves the table and the target as they were.
-    [[nodiscard]] std::optional<DeclarationError> add_text(std::string_view& target,
-                                                           std::string_view name,
-                                                           std::string_view default_value,
-                                                           std::string_view usage);
-    [[nodiscard]] std::optional<DeclarationError> add_int64(std::int64_t& target,
-                                                            std::string_view name,
-                                                            std::int64_t default_value,
-                                                            std::string_view usage);
+    // The kind is the target's type, which the default takes.
+    template <OptionValue Value>
+    [[nodiscard]] std::optional<DeclarationError> add(Value& target, std::string_view name,
+                                                      std::type_identity_t<Value> default_value,
+                                                      std::string_view usage) {
+        if (const auto refused = refusal(name)) return refused;
+        Option& option = options_[count_++];
+        option.name = name;
+        option.usage = usage;
+        if (default_value != Value{}) option.noted_default = default_value;
+        option.target = &target;
+        target = default_value;
+        return std::nullopt;
+    }
 
     // Reads options from the left until the arguments run out, "--", or the first argument
     // that is no option; "-name value", "-name=value" and the same with "--" set a value.

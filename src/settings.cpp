@@ -5,14 +5,14 @@
 namespace spanimport {
 
 std::optional<DeclarationError> declare_options(OptionSet& options, Settings& settings) {
-    if (auto refused = options.add_text(settings.file, "file", "", "File to import")) {
+    if (auto refused = options.add(settings.file, "file", "", "File to import")) {
         return refused;
     }
-    if (auto refused = options.add_int64(settings.column_start, "columnStart", 0,
-                                         "Column with a start Datetime")) {
+    if (auto refused =
+            options.add(settings.column_start, "columnStart", 0, "Column with a start Datetime")) {
         return refused;
     }
-    return options.add_int64(settings.column_end, "columnEnd", 1, "Column with a end Datetime");
+    return options.add(settings.column_end, "columnEnd", 1, "Column with a end Datetime");
 }
 
 void report(const Settings& settings, TextWriter& out) {

@@ -64,8 +64,8 @@ TEST(UsageListing, QuotesTextDefaultsAndIndentsEveryUsageLine) {
     std::string_view mode;
     std::int64_t level = 0;
     OptionSet options;
-    ASSERT_FALSE(options.add_text(mode, "mode", "fast \"x\"", "How to run\nwhen\nasked"));
-    ASSERT_FALSE(options.add_int64(level, "Zlevel", -3, "Level"));
+    ASSERT_FALSE(options.add(mode, "mode", "fast \"x\"", "How to run\nwhen\nasked"));
+    ASSERT_FALSE(options.add(level, "Zlevel", -3, "Level"));
 
     EXPECT_EQ(written_text([&](TextWriter& out) { usage_listing("", options.declared(), out); }),
               "Usage of :\n"

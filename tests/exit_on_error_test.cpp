@@ -13,7 +13,7 @@ namespace {
 TEST(ParseOrExit, EmptyVectorIsNoArguments) {
     std::string_view file = "unset";
     OptionSet options;
-    ASSERT_FALSE(options.add_text(file, "file", "default", "File to import"));
+    ASSERT_FALSE(options.add(file, "file", "default", "File to import"));
     const char* const past_the_end[] = {nullptr, "-file", "read past the end", nullptr};
     std::array<char, 64> text_buffer{};
     parse_or_exit(options, 0, past_the_end, text_buffer);
@@ -25,7 +25,7 @@ TEST(ParseOrExitDeathTest, HelpEndsTheProcessWithStatusTwo) {
     GTEST_FLAG_SET(death_test_style, "fast");
     std::string_view file;
     OptionSet options;
-    ASSERT_FALSE(options.add_text(file, "file", "", "File to import"));
+    ASSERT_FALSE(options.add(file, "file", "", "File to import"));
     const char* const vector[] = {"name", "-h", nullptr};
     std::array<char, 64> text_buffer{};
     EXPECT_EXIT(parse_or_exit(options, 2, vector, text_buffer), testing::ExitedWithCode(2),

@@ -125,12 +125,12 @@ TEST_P(Declaration, IsRefusedWhereItIsDeclared) {
     std::vector<std::int64_t> earlier(row.earlier_names.size());
     OptionSet options;
     for (std::size_t i = 0; i < earlier.size(); ++i) {
-        ASSERT_FALSE(options.add_int64(earlier[i], row.earlier_names[i], 1, "Earlier"));
+        ASSERT_FALSE(options.add(earlier[i], row.earlier_names[i], 1, "Earlier"));
     }
     std::string_view text = "untouched";
     std::int64_t integer = 42;
-    EXPECT_EQ(options.add_text(text, row.refused_name, "default", "Refused"), row.reason);
-    EXPECT_EQ(options.add_int64(integer, row.refused_name, 7, "Refused"), row.reason);
+    EXPECT_EQ(options.add(text, row.refused_name, "default", "Refused"), row.reason);
+    EXPECT_EQ(options.add(integer, row.refused_name, 7, "Refused"), row.reason);
     EXPECT_EQ(options.declared().size(), row.earlier_names.size());
     EXPECT_EQ(text, "untouched");
     EXPECT_EQ(integer, 42);

@@ -1,3 +1,4 @@
+// require: the fuzz targets' check of a property, which keeps the input that breaks it.
 #pragma once
 
 #include <cstdio>

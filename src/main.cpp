@@ -10,6 +10,7 @@
 #include "exit_on_error.hpp"
 #include "exit_status.hpp"
 #include "option_set.hpp"
+#include "quote.hpp"
 #include "settings.hpp"
 #include "text_writer.hpp"
 
@@ -17,13 +18,14 @@ namespace {
 
 // Room for every text the program writes, so that each goes to the system in one write
 // call wherever pages are 4 KiB. There the kernel takes an argument of at most 32 pages,
-// 128 KiB with its NUL. The longest text is a diagnostic: it quotes one value at up to 4
-// bytes for each of its bytes (\xff), and its usage listing names the invocation, another
-// argument, which makes 5 arguments' worth; its phrases and the listing's entries take far
-// less than a page. The report, one argument and two numbers, fits easily. Where pages are
-// larger, so are arguments, and a longer text goes on in further writes.
+// 128 KiB with its NUL. The longest text is a diagnostic: it quotes one value at up to
+// longest_quoted_byte bytes for each of its bytes, and its usage listing names the
+// invocation, another argument; its phrases and the listing's entries take far less than a
+// page. The report, one argument and two numbers, fits easily. Where pages are larger, so
+// are arguments, and a longer text goes on in further writes.
 constexpr std::size_t longest_argument = std::size_t{128} * 1024;
-constexpr std::size_t text_capacity = 5 * longest_argument + 4096;
+constexpr std::size_t text_capacity =
+    (spanimport::longest_quoted_byte + 1) * longest_argument + 4096;
 
 }  // namespace
 

@@ -1,3 +1,5 @@
+// DeclaredProgram: the program's own option table and settings, for the tests that parse
+// against them.
 #pragma once
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// The usage listing the program promises, written out by the tests themselves.
 #pragma once
 
 #include <string>

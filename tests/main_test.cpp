@@ -3,7 +3,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "expected_usage.hpp"
@@ -186,12 +189,22 @@ struct StreamFaultCase {
 
 class StreamFault : public testing::TestWithParam<StreamFaultCase> {};
 
-// Whether strace can trace the program alone: strace is here and may trace, and no wrapper or
-// emulator in front makes system calls of its own, which a fault injected into the closes or
-// a count of the writes would take in too.
-bool program_alone_can_be_traced() {
-    return !spanimport::testing_support::wrapped() && !spanimport::testing_support::emulated() &&
-           spanimport::testing_support::can_trace();
+// Why strace cannot trace the program alone here, or nothing when it can, as a fault
+// injected into its closes or waits and a count of its writes need: a wrapper or emulator in
+// front makes system calls of its own, which they would take in too. CI (CI=true) installs
+// strace, so there a strace that is missing or may not trace is a failure.
+std::optional<std::string> why_the_program_cannot_be_traced() {
+    if (spanimport::testing_support::wrapped() || spanimport::testing_support::emulated()) {
+        return "a wrapper or emulator in front would be traced too";
+    }
+    if (!spanimport::testing_support::can_trace()) {
+        const char* const ci = std::getenv("CI");
+        if (ci != nullptr && std::string_view(ci) == "true") {
+            ADD_FAILURE() << "strace cannot trace here, though CI installs it";
+        }
+        return "strace is missing or may not trace here";
+    }
+    return std::nullopt;
 }
 
 TEST_P(StreamFault, IsReportedOrEndsByTheSignal) {
@@ -200,9 +213,8 @@ TEST_P(StreamFault, IsReportedOrEndsByTheSignal) {
         !spanimport::testing_support::starts_without_opening_files()) {
         GTEST_SKIP() << "the program opens files to start: a loader, wrapper or emulator";
     }
-    if (row.options.close_error != 0 && !program_alone_can_be_traced()) {
-        GTEST_SKIP() << "strace cannot trace the program alone here: missing, not allowed, or "
-                        "a wrapper or emulator in front";
+    if (row.options.close_error != 0 || row.options.wait_error != 0) {
+        if (const auto reason = why_the_program_cannot_be_traced()) GTEST_SKIP() << *reason;
     }
     const RunResult result = run(row.arguments, row.options);
     EXPECT_EQ(result.exit_status, row.exit_status);
@@ -340,6 +352,16 @@ INSTANTIATE_TEST_SUITE_P(
                         0,
                         "a\n0\n1\n",
                         ""},
+        // The output pipe is full, and the wait for its reader fails: the pipe holds what
+        // the first write took, as much as it can.
+        StreamFaultCase{
+            "failed_wait",
+            {"-file", large_value()},
+            {.nonblocking = true, .stalled_reader_milliseconds = 1, .wait_error = ENOMEM},
+            write_failure_status,
+            0,
+            std::string(std::size_t{64} * 1024, 'v'),
+            "write error: cannot allocate memory\n"},
         StreamFaultCase{"full_error_keeps_usage_status",
                         {"-x"},
                         {.error = Sink::full_device},
@@ -361,35 +383,68 @@ TEST(NonBlockingStreams, WaitingForAStalledReaderCostsNoProcessorTime) {
     EXPECT_LT(stalled.stalled_cpu_seconds, stall_milliseconds / 1000.0 / 10);
 }
 
-// The longest texts of each stream are still one write call each, where they can be counted:
-// a reader of a pipe or a socket of messages gets them whole.
-TEST(LargeInput, ValueOf128KibIsReportedWholeInOneWrite) {
-    const std::string value = large_value();
-    const bool counted = program_alone_can_be_traced();
-    const RunResult result = run({"-file", value}, {.count_writes = counted});
-    EXPECT_EQ(result.exit_status, success_status);
-    EXPECT_EQ(result.output, value + "\n0\n1\n");
-    EXPECT_EQ(result.error, "");
-    if (counted) {
-        EXPECT_EQ(result.output_writes, 1);
+// The longest texts of each stream go to the system in one write call each, so that a reader
+// of a pipe or a socket of messages gets them whole. The longest of all quotes DEL, whose
+// escape is the longest for one byte, with the longest invocation name in its listing.
+struct OneWriteCase {
+    const char* name;
+    std::string invocation;  // argv[0]
+    std::vector<std::string> arguments;
+    std::string output;
+    std::string diagnostic;  // the line before the usage listing, if any
+    int exit_status;
+};
+
+class OneWrite : public testing::TestWithParam<OneWriteCase> {};
+
+TEST_P(OneWrite, TheLongestTextsGoInOneWriteCall) {
+    const auto& row = GetParam();
+    if (row.invocation != name && spanimport::testing_support::wrapped()) {
+        GTEST_SKIP() << "a wrapper sets argv[0] itself";
     }
+    const auto untraced = why_the_program_cannot_be_traced();
+    std::vector<std::string> argv{row.invocation};
+    argv.insert(argv.end(), row.arguments.begin(), row.arguments.end());
+    const RunResult result =
+        spanimport::testing_support::run_program(program, argv, {.count_writes = !untraced});
+    EXPECT_EQ(result.exit_status, row.exit_status);
+    EXPECT_EQ(result.output, row.output);
+    EXPECT_EQ(result.error, row.exit_status == success_status
+                                ? ""
+                                : row.diagnostic + expected_usage_listing(row.invocation));
+    if (untraced) GTEST_SKIP() << "the texts are checked, their writes not counted: " << *untraced;
+    EXPECT_EQ(row.exit_status == success_status ? result.output_writes : result.error_writes, 1);
 }
 
-TEST(LargeInput, InvalidUtf8ValueIsQuotedByteForByteInOneWrite) {
-    const std::string value(large_value_size, '\xff');
+std::string quoted_bytes(std::size_t count, std::string_view escape) {
     std::string quoted = "\"";
-    for (std::size_t i = 0; i < value.size(); ++i) quoted += "\\xff";
-    quoted += "\"";
-    const bool counted = program_alone_can_be_traced();
-    const RunResult result = run({"-columnStart", value}, {.count_writes = counted});
-    EXPECT_EQ(result.exit_status, usage_status);
-    EXPECT_EQ(result.output, "");
-    EXPECT_EQ(result.error, "invalid value " + quoted + " for flag -columnStart: parse error\n" +
-                                expected_usage_listing(name));
-    if (counted) {
-        EXPECT_EQ(result.error_writes, 1);
-    }
+    for (std::size_t i = 0; i < count; ++i) quoted += escape;
+    return quoted + "\"";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OneWrite,
+    testing::Values(OneWriteCase{"report_of_a_128_kib_value",
+                                 std::string(name),
+                                 {"-file", large_value()},
+                                 large_value() + "\n0\n1\n",
+                                 "",
+                                 success_status},
+                    OneWriteCase{"invalid_utf8_quoted_byte_for_byte",
+                                 std::string(name),
+                                 {"-columnStart", std::string(large_value_size, '\xff')},
+                                 "",
+                                 "invalid value " + quoted_bytes(large_value_size, "\\xff") +
+                                     " for flag -columnStart: parse error\n",
+                                 usage_status},
+                    OneWriteCase{"delete_quoted_with_the_longest_invocation_name",
+                                 std::string(large_value_size, 'n'),
+                                 {"-columnStart", std::string(large_value_size, '\x7f')},
+                                 "",
+                                 "invalid value " + quoted_bytes(large_value_size, "\\u007f") +
+                                     " for flag -columnStart: parse error\n",
+                                 usage_status}),
+    row_name);
 
 struct StackLimitCase {
     const char* name;

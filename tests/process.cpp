@@ -220,6 +220,9 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     ChildStream output = prepare(options.output, STDOUT_FILENO, options.nonblocking);
     ChildStream error = prepare(options.error, STDERR_FILENO, options.nonblocking);
     std::vector<std::string> words = wrapper_words();
+    if ((options.close_error != 0) + (options.wait_error != 0) + options.count_writes > 1) {
+        throw std::logic_error("close_error, wait_error and count_writes each trace the child");
+    }
     if (options.close_error != 0) {
         if (options.output != Sink::regular_file) {
             throw std::logic_error("close_error needs standard output in a regular file");
@@ -228,14 +231,22 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
                      {"strace", "-qq", "-o", "/dev/null", "-P", output.path, "-e", "trace=close",
                       "-e", "inject=close:error=" + std::to_string(options.close_error)});
     }
+    if (options.wait_error != 0) {
+        words.insert(words.begin(),
+                     {"strace", "-qq", "-o", "/dev/null", "-e", "trace=select,pselect6", "-e",
+                      "inject=select,pselect6:error=" + std::to_string(options.wait_error)});
+    }
     std::string trace_path;
     if (options.count_writes) {
-        if (options.close_error != 0) {
-            throw std::logic_error("count_writes and close_error each trace the child");
-        }
         ::close(temporary_file(trace_path));
         words.insert(words.begin(),
                      {"strace", "-qq", "-o", trace_path, "-e", "trace=write,writev"});
+    }
+    // strace starts the program with the path as argv[0], so a shell between them gives it
+    // the argv[0] asked for; the shell writes nothing, and replaces itself by the program.
+    const bool traced = options.close_error != 0 || options.wait_error != 0 || options.count_writes;
+    if (traced && !wrapped() && !emulated() && !argv.empty() && argv.front() != program) {
+        words.insert(words.end(), {"bash", "-c", R"(exec -a "$0" "$@")", argv.front()});
     }
     if (std::vector<std::string> emulator_words = words_of(emulator); !emulator_words.empty()) {
         for (auto& word : emulator_words) words.push_back(std::move(word));

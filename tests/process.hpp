@@ -1,3 +1,5 @@
+// run_program: the built program run as a child process, with the streams, signals, limits
+// and injected faults a parent may give it, and what it wrote and how it ended.
 #pragma once
 
 #include <cstddef>
@@ -48,6 +50,10 @@ struct RunOptions {
     // a file system that reports a failed write only at close makes it: strace injects the
     // fault into the closes of that file alone, and the descriptor stays open. 0 for none.
     int close_error = 0;
+    // Every wait of the child for a full non-blocking stream fails with this errno: strace
+    // injects the fault into its select calls (pselect6 where the C library makes select
+    // of it, as on x86-64). 0 for none.
+    int wait_error = 0;
     // Count the child's write calls on each stream (strace traces them).
     bool count_writes = false;
     // RLIMIT_STACK in the child, in bytes, as a parent may set it before exec, and address
@@ -82,7 +88,8 @@ bool wrapped();
 // Whether the program runs under an emulator, which cannot start it with an empty vector.
 bool emulated();
 
-// Whether strace can trace a child here, which close_error and count_writes need.
+// Whether strace can trace a child here, which close_error, wait_error and count_writes need;
+// each traces the child, so a run takes one of them.
 bool can_trace();
 
 // Whether the program starts without opening a file: no wrapper, no emulator, and no

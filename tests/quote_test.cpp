@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "table_rows.hpp"
 #include "written_text.hpp"
@@ -83,6 +85,49 @@ TEST(QuoteLargeInput, EveryInvalidByteOfTheLongestArgumentIsEscaped) {
     for (std::size_t i = 0; i < bytes.size(); ++i) expected += "\\x80";
     expected += "\"";
     EXPECT_EQ(quote_text(bytes), expected);
+}
+
+// The program sizes its buffer by longest_quoted_byte: no byte alone, and no character
+// however encoded, may take more for each of its bytes, and DEL takes that much.
+TEST(QuoteLength, NoByteTakesMoreThanTheLongestQuotedByte) {
+    std::vector<std::string> inputs;
+    for (int byte = 0; byte <= 0xff; ++byte) inputs.emplace_back(1, static_cast<char>(byte));
+    for (char32_t code_point = 0x80; code_point <= 0x10ffff; ++code_point) {
+        if (code_point >= 0xd800 && code_point <= 0xdfff) continue;
+        std::string& encoded = inputs.emplace_back();
+        const auto continuation = [&](int shift) {
+            encoded += static_cast<char>(0x80 | ((code_point >> shift) & 0x3f));
+        };
+        if (code_point < 0x800) {
+            encoded += static_cast<char>(0xc0 | (code_point >> 6));
+        } else if (code_point < 0x10000) {
+            encoded += static_cast<char>(0xe0 | (code_point >> 12));
+            continuation(6);
+        } else {
+            encoded += static_cast<char>(0xf0 | (code_point >> 18));
+            continuation(12);
+            continuation(6);
+        }
+        continuation(0);
+    }
+    // Each quoted on a line of its own: a quoted text never holds a line break.
+    const std::string lines = testing_support::written_text([&](TextWriter& out) {
+        for (const std::string& bytes : inputs) {
+            quote(bytes, out);
+            out.append('\n');
+        }
+    });
+    std::size_t most_per_byte = 0;
+    std::size_t start = 0;
+    for (const std::string& bytes : inputs) {
+        const std::size_t end = lines.find('\n', start);
+        ASSERT_NE(end, std::string::npos);
+        const std::size_t escaped = end - start - 2;  // without the quotes
+        EXPECT_LE(escaped, longest_quoted_byte * bytes.size()) << lines.substr(start, end - start);
+        most_per_byte = std::max(most_per_byte, escaped / bytes.size());
+        start = end + 1;
+    }
+    EXPECT_EQ(most_per_byte, longest_quoted_byte);
 }
 
 }  // namespace

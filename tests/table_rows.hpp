@@ -1,3 +1,4 @@
+// Names for the rows of the tests' tables of cases.
 #pragma once
 
 #include <concepts>

@@ -1,3 +1,5 @@
+// written_text: the bytes a TextWriter writes, read back; shared by the tests and the fuzz
+// targets.
 #pragma once
 
 #include <sys/mman.h>

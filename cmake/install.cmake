@@ -33,32 +33,37 @@ set(spanimport_zsh_folder_rule [[
         set(zsh_folder vendor-completions)
     endif()]])
 install(CODE "${spanimport_zsh_folder_rule}")
-# What each install wrote, kept by prefix in the build tree, installs/PREFIX/, so that
-# tools/uninstall.sh removes what was installed under the prefix it is given and no more:
-# the folders that the install makes, found before any file is installed (folders.txt), and
-# the files (files.txt, written once all are installed). CMake's own install_manifest.txt
-# holds only the last install's. The install script runs under CMake's oldest policies: no
-# IN_LIST.
-set(spanimport_install_record "${PROJECT_BINARY_DIR}/installs\${CMAKE_INSTALL_PREFIX}")
+# What each install wrote, kept in the build tree so that tools/uninstall.sh removes what
+# was installed under the destination it is given and no more: the folders that the install
+# made, found before any file is installed, and the files. One file per destination (the
+# absolute prefix, behind DESTDIR), named by it with "%" and "/" escaped, lines "folder PATH"
+# and "file PATH": a second install to the same destination adds to what the first made.
+# The folder that holds them is made here, by whoever configures, so that a record that an
+# install as root leaves is a file the build's owner can still remove. The install script
+# runs under CMake's oldest policies: no IN_LIST.
+set(spanimport_install_records "${PROJECT_BINARY_DIR}/installs")
+file(MAKE_DIRECTORY "${spanimport_install_records}")
 set(spanimport_install_folders ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}/man1
     ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
     ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d ${CMAKE_INSTALL_DOCDIR})
 install(CODE "
-    set(made)
+    # A relative prefix is taken from the current folder, as CMake installs to it.
+    get_filename_component(spanimport_prefix \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
+    get_filename_component(spanimport_destination \"\$ENV{DESTDIR}\${spanimport_prefix}\" ABSOLUTE)
+    string(REPLACE % %25 spanimport_record \"\${spanimport_destination}\")
+    string(REPLACE / %2F spanimport_record \"\${spanimport_record}\")
+    set(spanimport_record \"${spanimport_install_records}/\${spanimport_record}\")
+    set(spanimport_recorded)
+    if(EXISTS \"\${spanimport_record}\")
+        file(STRINGS \"\${spanimport_record}\" spanimport_recorded)
+    endif()
     foreach(folder ${spanimport_install_folders} ${CMAKE_INSTALL_DATADIR}/zsh/\${zsh_folder})
-        set(path \"\${CMAKE_INSTALL_PREFIX}/\${folder}\")
-        while(NOT EXISTS \"\$ENV{DESTDIR}\${path}\")
-            list(FIND made \"\${path}\" seen)
-            if(NOT seen EQUAL -1)
-                break()
-            endif()
-            list(APPEND made \"\${path}\")
+        set(path \"\${spanimport_destination}/\${folder}\")
+        while(NOT EXISTS \"\${path}\")
+            list(APPEND spanimport_recorded \"folder \${path}\")
             get_filename_component(path \"\${path}\" DIRECTORY)
         endwhile()
-    endforeach()
-    list(JOIN made \"\\n\" made)
-    file(WRITE \"${spanimport_install_record}/folders.txt\" \"\${made}\")")
-
+    endforeach()")
 install(TARGETS spanimport RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/spanimport.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The completions for bash, zsh and fish, in that order.
@@ -76,7 +81,16 @@ install(FILES completion/spanimport.fish
 install(FILES doc/user-guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME README.md)
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES debian/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# Last, once every file is installed.
+# Last, once every file is installed. CMake then writes its own install_manifest.txt, which
+# it could not open if an install as root had left it: it goes first, as the build's owner
+# may remove it.
 install(CODE "
-    list(JOIN CMAKE_INSTALL_MANIFEST_FILES \"\\n\" installed)
-    file(WRITE \"${spanimport_install_record}/files.txt\" \"\${installed}\")")
+    # CMake lists the files without DESTDIR.
+    foreach(file \${CMAKE_INSTALL_MANIFEST_FILES})
+        get_filename_component(file \"\$ENV{DESTDIR}\${file}\" ABSOLUTE)
+        list(APPEND spanimport_recorded \"file \${file}\")
+    endforeach()
+    list(REMOVE_DUPLICATES spanimport_recorded)
+    list(JOIN spanimport_recorded \"\\n\" spanimport_recorded)
+    file(REMOVE \"\${spanimport_record}\" \"${PROJECT_BINARY_DIR}/install_manifest.txt\")
+    file(WRITE \"\${spanimport_record}\" \"\${spanimport_recorded}\\n\")")

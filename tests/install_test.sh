@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the build by `cmake --install`, staged under DESTDIR in the build tree, for the
-# prefixes /usr and /usr/local (the second with --strip); checks that each file lands where
-# the shells look for that prefix, and runs the installed program and completions; then,
-# once both are installed from the one build, uninstalls each by its prefix, which must
-# leave exactly the folders that were there before, and refuses a prefix not installed to.
+# prefixes /usr and /usr/local (the second with --strip), each twice; checks that each file
+# lands where the shells look for that prefix, and runs the installed program and
+# completions. Installs it too to a relative prefix, and, where the test runs as root, as
+# another user after the install as root, as a user installs under a home from a build that
+# root has installed from. Then uninstalls each by its prefix, which must leave exactly the
+# folders that were there before the first install, and refuses a prefix not installed to.
 # Usage: install_test.sh BUILD_DIR
 set -u
 build=$(realpath "$1")
@@ -50,8 +52,12 @@ for prefix in /usr /usr/local; do
     for folder in "${before[@]}"; do mkdir -p "$stage$folder"; done
     strip=()
     [[ $prefix == /usr/local ]] && strip=(--strip)
-    DESTDIR=$stage cmake --install "$build" --prefix "$prefix" "${strip[@]}" >"$stage.log" 2>&1 ||
-        { cat "$stage.log"; exit 1; }
+    # The second install finds the folders that the first made, which the uninstall must
+    # remove all the same.
+    for _ in first second; do
+        DESTDIR=$stage cmake --install "$build" --prefix "$prefix" "${strip[@]}" >"$stage.log" 2>&1 ||
+            { cat "$stage.log"; exit 1; }
+    done
     installed=$stage$prefix
     for file in bin/spanimport share/man/man1/spanimport.1 \
         share/bash-completion/completions/spanimport $zsh_folder/_spanimport \
@@ -101,6 +107,37 @@ for prefix in /usr /usr/local; do
 done
 
 uninstall=$here/../tools/uninstall.sh
+# No folder of the build tree is made by an install, so that one as root leaves nothing there
+# that the build's owner cannot remove.
+made=$(find "$build/installs" -mindepth 1 -type d)
+[[ -z $made ]] || fail "the installs made folders in the build tree: $made"
+
+# A relative prefix, from the folder that it is relative to.
+scratch=$build/install-test
+(cd "$scratch" && cmake --install "$build" --prefix relative/prefix >relative.log 2>&1) ||
+    { cat "$scratch/relative.log"; exit 1; }
+[[ -x $scratch/relative/prefix/bin/spanimport ]] || fail "a relative prefix: not installed under $scratch/relative/prefix"
+(cd "$scratch" && bash "$uninstall" "$build" relative/prefix) || fail "the uninstall of a relative prefix"
+[[ ! -e $scratch/relative ]] || fail "the uninstall of a relative prefix left $(cd "$scratch" && find relative | xargs)"
+
+# After the installs as root above, another user, owning the build's top folder and its
+# records as one who configured it does, installs to and uninstalls from a home of its own.
+home=$scratch/home
+if ((EUID != 0)); then
+    echo "not root: the install as another user after one as root is not checked"
+else
+    mkdir -p "$home/.local/bin"
+    chown -R nobody:nogroup "$home"
+    owner=$(stat -c %u:%g "$build")
+    chown nobody:nogroup "$build" "$build/installs"
+    as_user() { setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$home" "$@"; }
+    as_user cmake --install "$build" --prefix "$home/.local" >"$scratch/user.log" 2>&1 ||
+        fail "the install as another user after one as root: $(tail -3 "$scratch/user.log")"
+    as_user bash "$uninstall" "$build" "$home/.local" || fail "the uninstall as another user"
+    left=$(cd "$home" && find . -mindepth 1 | sort | xargs)
+    [[ $left == "./.local ./.local/bin" ]] || fail "the uninstall as another user left '$left'"
+    chown "$owner" "$build" "$build/installs"
+fi
 # What the uninstall says and does when it cannot: a line of usage or of refusal, status 2.
 refused() {
     local name=$1 expected=$2
@@ -127,8 +164,9 @@ for prefix in /usr/local /usr; do
     done | sort -u | xargs)
     [[ $left == "$expected" ]] || fail "the uninstall left '$left', not the folders before '$expected'"
     [[ -z $(cd "$stage" && find . -type f) ]] || fail "the uninstall left files"
-    ((failures == 0)) && echo "ok   installed to $prefix, ran, and uninstalled"
+    ((failures == 0)) && echo "ok   installed to $prefix twice, ran, and uninstalled"
 done
+((failures == 0)) && echo "ok   installed to a relative prefix and as another user after root, and uninstalled"
 refused "for a prefix already uninstalled" \
     "tools/uninstall.sh: $build has not installed to /usr" "$build" /usr
 exit $((failures > 0))

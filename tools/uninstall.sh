@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Removes what `cmake --install BUILD --prefix PREFIX` wrote: the files that the install
-# listed in BUILD/installs/PREFIX/files.txt, then the folders that it made (folders.txt
-# there), each once it is empty. Folders that were there before the install stay, empty or
-# not. With DESTDIR, as the install had it: the lists name the paths without it.
+# Removes what `cmake --install BUILD --prefix PREFIX` wrote, with DESTDIR as the install had
+# it: the files that the build's record of that destination lists, then the folders that
+# the installs made, each once it is empty. Folders that were there before the first install
+# stay, empty or not. A relative PREFIX is taken from the current folder, as CMake takes it.
 # Usage: tools/uninstall.sh BUILD PREFIX
 set -euo pipefail
 if (($# != 2)); then
@@ -10,19 +10,23 @@ if (($# != 2)); then
     exit 2
 fi
 build=$1
-# As CMake takes a prefix: without a trailing slash.
-prefix=$(sed 's:/*$::' <<<"$2")
-record=$build/installs$prefix
-if [[ ! -f $record/files.txt || ! -f $record/folders.txt ]]; then
-    echo "tools/uninstall.sh: $build has not installed to ${prefix:-/}; nothing was removed" >&2
+# As the install resolves it: absolute, "." and ".." taken out, symbolic links kept.
+destination=$(realpath -m -s -- "${DESTDIR:-}$(realpath -m -s -- "$2")")
+record=${destination//%/%25}
+record=$build/installs/${record//\//%2F}
+if [[ ! -f $record ]]; then
+    echo "tools/uninstall.sh: $build has not installed to $destination; nothing was removed" >&2
     exit 2
 fi
-mapfile -t files <"$record/files.txt"
-for file in "${files[@]}"; do
-    [[ -z $file ]] || rm -f "${DESTDIR:-}$file"
-done
+folders=()
+while read -r kind path; do
+    case $kind in
+        file) rm -f -- "$path" ;;
+        folder) folders+=("$path") ;;
+    esac
+done <"$record"
 # Deepest first: a folder sorts after the folders above it.
-sort -r "$record/folders.txt" | while IFS= read -r folder; do
-    [[ -z $folder ]] || rmdir "${DESTDIR:-}$folder" 2>/dev/null || true
+printf '%s\n' "${folders[@]}" | sort -r | while IFS= read -r folder; do
+    rmdir -- "$folder" 2>/dev/null || true
 done
-rm -r "$record"
+rm -- "$record"

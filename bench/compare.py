@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Whole-process figures of spanimport beside /bin/true and two getopt peers.
 
-Prints, as Markdown tables: user-space instructions (valgrind callgrind), median wall time
-over paired runs (the two programs alternately, so that a drift of the machine's speed
-touches both), peak resident memory, and the cost of a long argument vector. Two builds of
+Prints user-space instructions (valgrind callgrind), median wall time over paired runs
+(the two programs alternately, so that a drift of the machine's speed touches both), peak
+resident memory, heap allocations, and the cost of a long argument vector. Two builds of
 spanimport are measured, each beside a build of the peer bench/getopt_peer.c (the same
 three options read by getopt_long_only) made the same way:
 - the release build (build/bench/spanimport) beside the peer with its flags and static-pie
@@ -16,10 +16,11 @@ not the caller's; the cost of one environment variable is given beside them. The
 started by build/bench/bench/paired_runs. `cmake --workflow --preset bench` builds all
 but the package. Run from anywhere: python3 bench/compare.py [--pairs N]
 
-With --budget it fails when a goal is missed: the check that CI runs so that no change
-quietly loses the start-up lead. Its gates are the instruction counts, which callgrind gives
-the same on every run, and peak memory; the paired wall-time ratios, with their quartiles,
-are reported beside them, not gated, since a busy machine of two CPUs spreads them widely.
+Each figure is printed beside its goal. With --budget it fails when a goal is missed: the
+check that CI runs so that no change quietly loses the start-up lead. Its gates are the
+instruction counts, which callgrind gives the same on every run, the heap allocations and
+peak memory; the paired wall-time ratios, with their quartiles, are reported beside them,
+not gated, since a busy machine of two CPUs spreads them widely.
 """
 
 import argparse
@@ -39,10 +40,7 @@ LONG_VECTOR_SIZES = (10_000, 50_000, 100_000)
 # has getopt_long_only and printf make its system calls for it.
 INSTRUCTION_RATIO_GOAL = 0.5
 PEER_RATIO_GOAL = 0.92
-PACKAGE_PEER_RATIO_GOAL = 1.06
-# The gate keeps a margin over that goal for the noise of the loader's layout, which moves
-# whenever the set of functions that the program imports changes.
-PACKAGE_PEER_RATIO_GATE = PACKAGE_PEER_RATIO_GOAL + 0.01
+PACKAGE_PEER_RATIO_GOAL = 1.05
 INSTRUCTIONS_PER_ELEMENT_GOAL = 90
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PAIRED_RUNS = os.path.join(ROOT, "build/bench/bench/paired_runs")
@@ -135,55 +133,65 @@ def median_wall(command, runs):
     return statistics.median(int(line.split()[1]) / 1e9 for line in output.splitlines()[1:])
 
 
-def verdict(holds):
-    return "yes" if holds else "**no**"
-
-
-def instruction_figures(options, sizes):
-    """The callgrind counts of the typical run of every program, and of the release program
-    with each long vector and with one environment variable; the ratios of the typical
-    counts, and the cost per element of the longest vector."""
+def measure(options):
+    """Every figure, each measured once: the callgrind counts of the typical run of every
+    program and of the release program with each long vector and with one environment
+    variable, the package's heap allocations, and the paired wall times and peak memory."""
     figures = {name: instructions([getattr(options, name)] + TYPICAL)
                for name in ("program", "baseline", "peer", "package", "debian_peer")}
-    figures["long"] = {n: instructions([options.program] + long_vector(n)) for n in sizes}
+    figures["long"] = {n: instructions([options.program] + long_vector(n))
+                       for n in LONG_VECTOR_SIZES}
     figures["variable"] = (instructions([options.program] + TYPICAL, ONE_VARIABLE)
                            - figures["program"])
-    figures["ratio"] = figures["program"] / figures["baseline"]
-    figures["peer_ratio"] = figures["program"] / figures["peer"]
-    figures["package_ratio"] = figures["package"] / figures["debian_peer"]
-    largest = sizes[-1]
-    figures["per_element"] = (figures["long"][largest] - figures["program"]) / largest
+    figures["heap"] = {label: allocations([options.package] + arguments)
+                       for label, arguments in (("a report", TYPICAL),
+                                                ("an error", ["-columnStart", "12a"]),
+                                                ("a help request", ["-h"]))}
+    typical = {name: [getattr(options, name)] + TYPICAL
+               for name in ("program", "baseline", "package", "debian_peer")}
+    figures["timing"] = paired(typical["program"], typical["baseline"], options.pairs)
+    figures["package_timing"] = paired(typical["package"], typical["debian_peer"], options.pairs)
+    figures["long_wall"] = {n: median_wall([options.program] + long_vector(n), 21)
+                            for n in LONG_VECTOR_SIZES}
     return figures
 
 
-def budget(options):
-    """Fails unless the instruction counts and peak memory meet their goals; reports the
-    paired wall-time ratios."""
+def report(options, figures):
+    """Prints every figure beside its goal; returns whether every goal is met."""
     largest = LONG_VECTOR_SIZES[-1]
-    figures = instruction_figures(options, (largest,))
+    ratio = figures["program"] / figures["baseline"]
+    peer_ratio = figures["program"] / figures["peer"]
+    package_ratio = figures["package"] / figures["debian_peer"]
+    per_element = (figures["long"][largest] - figures["program"]) / largest
+    timing, package_timing = figures["timing"], figures["package_timing"]
+    goals = [
+        (f"release build: {figures['program']:,} against {figures['baseline']:,} for "
+         f"{options.baseline}, ratio {ratio:.3f}", INSTRUCTION_RATIO_GOAL, ratio),
+        (f"release build: {figures['program']:,} against {figures['peer']:,} for the static "
+         f"getopt peer, ratio {peer_ratio:.3f}", PEER_RATIO_GOAL, peer_ratio),
+        (f"package's program: {figures['package']:,} against {figures['debian_peer']:,} for "
+         f"the getopt peer as Debian builds it, ratio {package_ratio:.3f}",
+         PACKAGE_PEER_RATIO_GOAL, package_ratio),
+        (f"per element at {largest:,} elements: {per_element:.1f}",
+         INSTRUCTIONS_PER_ELEMENT_GOAL, per_element),
+    ]
     seen = measured_environment()
+    print(f"machine: {os.uname().machine}, {os.cpu_count()} CPUs, kernel {os.uname().release}")
     print("the environment of each program under callgrind: "
           + (" ".join(seen) if seen else "empty"))
     print("instructions, each program started with an empty environment "
           f"(one variable adds {figures['variable']:,} to spanimport's):")
-    print(f"  release build: {figures['program']:,} against {figures['baseline']:,} for "
-          f"{options.baseline}, ratio {figures['ratio']:.3f} (goal at most {INSTRUCTION_RATIO_GOAL})")
-    print(f"  release build: {figures['program']:,} against {figures['peer']:,} for the static "
-          f"getopt peer, ratio {figures['peer_ratio']:.3f} (goal at most {PEER_RATIO_GOAL})")
-    print(f"  package's program: {figures['package']:,} against {figures['debian_peer']:,} for "
-          f"the getopt peer as Debian builds it, ratio {figures['package_ratio']:.3f} "
-          f"(goal at most {PACKAGE_PEER_RATIO_GOAL}, gate {PACKAGE_PEER_RATIO_GATE:.2f})")
-    print(f"  per element at {largest:,} elements: {figures['per_element']:.1f} "
-          f"(goal at most {INSTRUCTIONS_PER_ELEMENT_GOAL})")
-    heap = {label: allocations([options.package] + arguments)
-            for label, arguments in (("a report", TYPICAL), ("an error", ["-columnStart", "12a"]),
-                                     ("a help request", ["-h"]))}
+    met = True
+    for text, goal, value in goals:
+        print(f"  {text} (goal at most {goal}){'' if value <= goal else ': MISSED'}")
+        met = met and value <= goal
+    for n in LONG_VECTOR_SIZES:
+        print(f"  {n:,} elements: {figures['long'][n]:,}, "
+              f"{(figures['long'][n] - figures['program']) / n:.1f} per element over the typical "
+              f"run; median wall time {figures['long_wall'][n] * 1e3:.2f} ms")
+    heap = figures["heap"]
     print("heap allocations of the package's program (goal none): "
           + ", ".join(f"{count} for {label}" for label, count in heap.items()))
-    typical = {name: [getattr(options, name)] + TYPICAL
-               for name in ("program", "baseline", "package", "debian_peer")}
-    timing = paired(typical["program"], typical["baseline"], options.pairs)
-    package_timing = paired(typical["package"], typical["debian_peer"], options.pairs)
     print(f"peak resident memory: release build {timing['a_rss']} KiB against "
           f"{timing['b_rss']} KiB for {options.baseline} (goal at most that)")
     for label, result, beside in (("release build", timing, options.baseline),
@@ -192,14 +200,7 @@ def budget(options):
         print(f"wall time, {options.pairs} paired runs, reported only: {label} "
               f"{result['a_wall'] * 1e6:.0f} µs against {result['b_wall'] * 1e6:.0f} µs for "
               f"{beside}, ratio {result['ratio']:.2f} (quartiles {low:.2f} to {high:.2f})")
-    if (figures["ratio"] > INSTRUCTION_RATIO_GOAL
-            or figures["peer_ratio"] > PEER_RATIO_GOAL
-            or figures["package_ratio"] > PACKAGE_PEER_RATIO_GATE
-            or figures["per_element"] > INSTRUCTIONS_PER_ELEMENT_GOAL
-            or timing["a_rss"] > timing["b_rss"]
-            or any(heap.values())):
-        sys.exit("the start-up budget is exceeded")
-    print("the start-up budget is met")
+    return met and not any(heap.values()) and timing["a_rss"] <= timing["b_rss"]
 
 
 def main():
@@ -212,56 +213,14 @@ def main():
     parser.add_argument("--debian-peer", default=DEBIAN_PEER)
     parser.add_argument("--pairs", type=int, default=200)
     parser.add_argument("--budget", action="store_true",
-                        help="check the instruction counts, heap allocations and peak memory against "
-                             "their goals; the wall times are reported, not checked")
+                        help="fail when the instruction counts, heap allocations or peak memory "
+                             "miss their goals; the wall times are reported, not checked")
     options = parser.parse_args()
+    met = report(options, measure(options))
     if options.budget:
-        budget(options)
-        return
-
-    figures = instruction_figures(options, LONG_VECTOR_SIZES)
-    program_ir, long_ir = figures["program"], figures["long"]
-    per_element = figures["per_element"]
-    typical = {name: [getattr(options, name)] + TYPICAL
-               for name in ("program", "baseline", "package", "debian_peer")}
-    timing = paired(typical["program"], typical["baseline"], options.pairs)
-    package_timing = paired(typical["package"], typical["debian_peer"], options.pairs)
-    long_wall = {n: median_wall([options.program] + long_vector(n), 21) for n in LONG_VECTOR_SIZES}
-    largest = LONG_VECTOR_SIZES[-1]
-
-    print(f"Machine: {os.uname().machine}, {os.cpu_count()} CPUs, kernel {os.uname().release}")
-    print(f"Arguments: {' '.join(TYPICAL)}; {options.pairs} paired runs; empty environment, "
-          f"one variable adds {figures['variable']:,} instructions\n")
-    print("| figure | spanimport | beside | ratio | goal | met |")
-    print("|---|---:|---:|---:|---|---|")
-    rows = [
-        ("release build: user-space instructions", program_ir, f"{figures['baseline']:,} (/bin/true)",
-         figures["ratio"], f"at most {INSTRUCTION_RATIO_GOAL}", figures["ratio"] <= INSTRUCTION_RATIO_GOAL),
-        ("release build: user-space instructions", program_ir, f"{figures['peer']:,} (static peer)",
-         figures["peer_ratio"], f"at most {PEER_RATIO_GOAL}", figures["peer_ratio"] <= PEER_RATIO_GOAL),
-        ("package's program: user-space instructions", figures["package"],
-         f"{figures['debian_peer']:,} (Debian-built peer)", figures["package_ratio"],
-         f"at most {PACKAGE_PEER_RATIO_GOAL}", figures["package_ratio"] <= PACKAGE_PEER_RATIO_GOAL),
-    ]
-    for label, value, beside, ratio, goal, met in rows:
-        print(f"| {label} | {value:,} | {beside} | {ratio:.3f} | {goal} | {verdict(met)} |")
-    print(f"| release build: median wall time | {timing['a_wall'] * 1e6:.0f} µs "
-          f"| {timing['b_wall'] * 1e6:.0f} µs (/bin/true) | {timing['ratio']:.2f} | | |")
-    print(f"| package's program: median wall time | {package_timing['a_wall'] * 1e6:.0f} µs "
-          f"| {package_timing['b_wall'] * 1e6:.0f} µs (Debian-built peer) "
-          f"| {package_timing['ratio']:.2f} | | |")
-    print(f"| release build: peak resident memory | {timing['a_rss']} KiB "
-          f"| {timing['b_rss']} KiB (/bin/true) | {timing['a_rss'] / timing['b_rss']:.2f} "
-          f"| at most 1.0 | {verdict(timing['a_rss'] <= timing['b_rss'])} |")
-    print(f"| release build: instructions per element, {largest:,} elements | {per_element:.1f} "
-          f"| | | at most {INSTRUCTIONS_PER_ELEMENT_GOAL} "
-          f"| {verdict(per_element <= INSTRUCTIONS_PER_ELEMENT_GOAL)} |")
-    print("\n| elements | instructions | per element over the typical run | median wall time "
-          "| wall per element |")
-    print("|---:|---:|---:|---:|---:|")
-    for n in LONG_VECTOR_SIZES:
-        print(f"| {n:,} | {long_ir[n]:,} | {(long_ir[n] - program_ir) / n:.1f} "
-              f"| {long_wall[n] * 1e3:.2f} ms | {long_wall[n] / n * 1e9:.0f} ns |")
+        if not met:
+            sys.exit("the start-up budget is exceeded")
+        print("the start-up budget is met")
 
 
 if __name__ == "__main__":

@@ -7,6 +7,9 @@
 include(CheckCXXCompilerFlag)
 include(CheckCXXSourceCompiles)
 include(CheckLinkerFlag)
+# A check that finds a flag missing is an answer, not an error: the configure step says once
+# what it added (below) instead of a line per check.
+set(CMAKE_REQUIRED_QUIET ON)
 
 # Warnings; the presets make them errors where it matters.
 add_library(spanimport_warnings INTERFACE)
@@ -38,6 +41,7 @@ function(spanimport_harden_compile family flag)
     check_cxx_compiler_flag("${flag}" ${accepted})
     if(${accepted})
         target_compile_options(spanimport_build_flags INTERFACE ${flag})
+        set_property(GLOBAL APPEND PROPERTY spanimport_added_flags ${flag})
     endif()
 endfunction()
 
@@ -66,6 +70,7 @@ function(spanimport_harden_link family flag)
         set(applied ${${accepted}})
         if(applied)
             target_link_options(spanimport_build_flags INTERFACE ${flag})
+            set_property(GLOBAL APPEND PROPERTY spanimport_added_flags ${flag})
         endif()
     endif()
     if(ARGC GREATER 2)
@@ -95,6 +100,7 @@ int main() {}" spanimport_compiler_fortifies)
 if(NOT spanimport_compiler_fortifies AND NOT spanimport_chosen_compile_flags MATCHES "_FORTIFY_SOURCE")
     target_compile_definitions(spanimport_build_flags INTERFACE
         $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+    set_property(GLOBAL APPEND PROPERTY spanimport_added_flags "-D_FORTIFY_SOURCE=2 (not in Debug)")
 endif()
 
 spanimport_linker_keyword(relro_family "relro|norelro")
@@ -103,11 +109,6 @@ spanimport_linker_keyword(packing_family "pack-relative-relocs|nopack-relative-r
 spanimport_linker_keyword(packing "pack-relative-relocs")
 spanimport_harden_link("${relro_family}" LINKER:-z,relro)
 spanimport_harden_link("${binding_family}" LINKER:-z,now)
-# DT_RELR packs the relative relocations, which a position-independent program applies at
-# every start, so that its self-relocation or the loader's costs less. Whether the program
-# has it is what this finds, as tests/program_link_test.sh confirms.
-spanimport_harden_link("${packing_family}" LINKER:-z,pack-relative-relocs
-    SPANIMPORT_PACKED_RELOCATIONS "${packing}")
 
 # Build paths stay out of the objects, so that the same commit builds to the same bytes
 # wherever it is checked out.
@@ -140,11 +141,29 @@ if(SPANIMPORT_LINK STREQUAL "static-pie")
     endif()
 endif()
 set(spanimport_program_link_options ${spanimport_link_options_${SPANIMPORT_LINK}})
+
+# DT_RELR packs the relative relocations that a position-independent program applies at
+# every start. A static-pie applies its own, and packed they cost it less (the budget
+# measures it). A dynamic program's few are the loader's, which for a packed table also
+# checks the C library's version GLIBC_ABI_DT_RELR, so that it costs more than it saves and
+# needs a newer C library; so the project asks for it in the static-pie alone. A builder's
+# choice stands in either. Whether the program has it is what this finds, as
+# tests/program_link_test.sh confirms.
+if(SPANIMPORT_LINK STREQUAL "static-pie" OR spanimport_chosen_link_flags MATCHES "${packing_family}")
+    spanimport_harden_link("${packing_family}" LINKER:-z,pack-relative-relocs
+        SPANIMPORT_PACKED_RELOCATIONS "${packing}")
+else()
+    set(SPANIMPORT_PACKED_RELOCATIONS OFF)
+endif()
 if(SPANIMPORT_PACKED_RELOCATIONS)
     set(relr "with")
 else()
     set(relr "without")
 endif()
+get_property(added GLOBAL PROPERTY spanimport_added_flags)
+list(JOIN added " " added)
+string(REPLACE "LINKER:" "-Wl," added "${added}")
+message(STATUS "spanimport adds to the builder's flags: ${added}")
 message(STATUS "spanimport is linked as ${SPANIMPORT_LINK}, ${relr} packed relative relocations (DT_RELR)")
 
 # Set here rather than by CMake's own PIE support, whose -pie would come last and undo

@@ -63,6 +63,20 @@ for file in usr/bin/spanimport usr/share/man/man1/spanimport.1.gz \
     [[ -f $unpacked/$file ]] || fail "$file is not in the package"
 done
 program=$unpacked/usr/bin/spanimport
+# The Depends must allow no C library that lacks a version the program needs, as the loader
+# would refuse the program there. dpkg-shlibdeps dates the symbols that the program imports,
+# not a version that it needs without a symbol (GLIBC_ABI_DT_RELR, which a packed table of
+# relocations needs), so each need is dated here by libc6's own symbols file.
+lowest=$(sed -n 's/^libc6 (>= \([^)]*\)).*/\1/p' <<<"$depends")
+symbols=$(dpkg-query --control-path "libc6:$architecture" symbols)
+for need in $(readelf -VW "$program" | sed -n 's/^ *0x[0-9a-f]*: *Name: \(GLIBC_[^ ]*\) .*/\1/p'); do
+    since=$(awk -v version="$need@$need" '$1 == version { print $2; exit }' "$symbols")
+    if [[ -z $since ]]; then
+        fail "libc6's symbols file does not date the version $need that the program needs"
+    elif ! dpkg --compare-versions "${lowest:-0}" ge "$since"; then
+        fail "Depends is '$depends', but the program needs $need, which libc6 has from $since"
+    fi
+done
 readelf -SW "$program" | grep -q '\.symtab' && fail "the packaged program is not stripped"
 output=$("$program" -file sample.txt -columnStart 3 -columnEnd 7)
 [[ $output == $'sample.txt\n3\n7' ]] || fail "the packaged program wrote '$output'"

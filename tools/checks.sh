@@ -73,7 +73,7 @@ for name in "$@"; do
         tests=$(grep -E '^[0-9]+% tests passed' "$log" | tail -1)
         echo "ok   $name ($elapsed s)${tests:+: $tests}"
         # The budget's figures, the wall times among them, are reported whenever it runs.
-        [[ $name == budget ]] && sed -n '/^the environment of each program/,$p' "$log" |
+        [[ $name == budget ]] && sed -n '/^machine: /,$p' "$log" |
             sed 's/^/    /'
         summary+=("ok   $(printf '%-14s %5d s' "$name" "$elapsed")")
     else

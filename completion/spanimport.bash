@@ -44,7 +44,15 @@ _spanimport() {
     case $value_of in
         -file | --file)
             compopt -o filenames 2>/dev/null
-            mapfile -t COMPREPLY < <(compgen -f -- "$current")
+            # In quotes, as the word is once it opens with one, ~ is the first letter of a
+            # file name, not the home folder: compgen, which would take it for home, is asked
+            # for the literal name, so that the line still names what was typed.
+            if [[ $current == [\"\']\~* ]]; then
+                mapfile -t COMPREPLY < <(compgen -f -- "./${current:1}")
+                COMPREPLY=("${COMPREPLY[@]#./}")
+            else
+                mapfile -t COMPREPLY < <(compgen -f -- "$current")
+            fi
             return
             ;;
         ?*) return ;;

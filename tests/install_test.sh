@@ -14,14 +14,12 @@ here=$(dirname "$(realpath "$0")")
 source "$here/shell_test_support.sh"
 
 # Whether a shell, as installed here, searches folder for completions by itself: zsh in
-# its built-in fpath, fish in its vendor folders given XDG_DATA_DIRS (the rest of the
-# arguments, as VARIABLE=VALUE, or none to leave it unset).
+# its built-in fpath, fish in its vendor folders.
 searched_by() {
     local shell=$1 folder=$2
-    shift 2
     case $shell in
         zsh) zsh -fc 'print -l $fpath' ;;
-        fish) env -u XDG_DATA_DIRS "$@" fish -c 'string join \n $fish_complete_path' ;;
+        fish) env -u XDG_DATA_DIRS fish -c 'string join \n $fish_complete_path' ;;
     esac | grep -qx "$folder"
 }
 
@@ -74,13 +72,18 @@ for prefix in /usr /usr/local; do
     if command -v zsh >/dev/null; then
         searched_by zsh "$prefix/$zsh_folder" || fail "zsh does not search $prefix/$zsh_folder"
     fi
-    # fish finds /usr's by itself, and /usr/local's with XDG_DATA_DIRS naming it (as
-    # Debian 12's and 13's fish need; a newer one finds it by itself too).
+    # fish finds /usr's by itself, and /usr/local's with the line that the README gives for
+    # its configuration, typed into a real fish with that line in its config.fish.
     if command -v fish >/dev/null && [[ $prefix == /usr ]]; then
         searched_by fish "$fish_folder" || fail "fish does not search $fish_folder by itself"
     elif command -v fish >/dev/null; then
-        searched_by fish "$fish_folder" XDG_DATA_DIRS=/usr/local/share:/usr/share ||
-            fail "fish does not search $fish_folder with /usr/local/share in XDG_DATA_DIRS"
+        advice=$(grep -o 'set --prepend fish_complete_path /usr/local/[^`]*' "$here/../README.md")
+        if [[ -z $advice ]]; then
+            fail "the README gives no line for fish's configuration under /usr/local"
+        else
+            SPANIMPORT_FISH_CONFIG_LINE=${advice//\/usr\/local/$installed} typed_rows fish \
+                "$installed$fish_folder/spanimport.fish" "$installed/bin/spanimport"
+        fi
     fi
     loaded_by_bash_completion "$installed/share" ||
         fail "bash-completion does not load the completion from $prefix/share"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Lints the manual page and checks it against the program: every option the usage listing
-# names is documented, and the recipe in EXAMPLES reads the settings back exactly in sh.
+# Lints the manual page and checks it against the program: its last sections, every option
+# the usage listing names is documented, and the recipe in EXAMPLES reads the settings back
+# exactly in sh.
 # Usage: man_page_test.sh MANUAL_PAGE PROGRAM...   (MANUAL_PAGE may be gzipped)
 set -u
 page=$1
@@ -20,6 +21,10 @@ if command -v mandoc >/dev/null; then
 else
     missing mandoc "its lint"
 fi
+# The sections in the order of man-pages(7) that a reader looks for: COPYRIGHT next to
+# last, and SEE ALSO last.
+last_two=$(sed -n 's/^\.SH //p' "$page" | tail -2 | xargs)
+[[ $last_two == "COPYRIGHT SEE ALSO" ]] || fail "the last two sections are $last_two, not COPYRIGHT and SEE ALSO"
 # Escapes such as \Uhhhhhhhh must not be broken across lines at any width.
 for width in 60 80 100; do
     if groff -man -Tutf8 -P-c -rLL=${width}n "$page" 2>/dev/null | sed 's/.\x08//g' |

@@ -6,8 +6,9 @@ whether the shell showed anything besides (a listing, an empty heading).
 
 Usage: typed_completion.py bash|zsh|fish COMPLETION_FILE PROGRAM_FOLDER
 PROGRAM_FOLDER holds the program as spanimport; the shell runs in the current folder with
-the caller's environment, but for a home of its own, which holds notes.csv. Exits 1 when a row fails, 77 when the shell cannot be started in
-a pseudo-terminal here."""
+the caller's environment, but for a home of its own, which holds notes.csv and the
+configuration. Exits 1 when a row fails, 77 when the shell cannot be started in a
+pseudo-terminal here."""
 
 import os
 import pty
@@ -20,10 +21,13 @@ import time
 
 # What each row catches, what is typed, a Tab between each two pieces (Enter follows the
 # last), what the completed command then prints ({home} for the shell's home), and what the
-# shell may show below the line after a Tab: nothing, or zsh's word for what is wanted there
-# (with the descriptions' format that Debian's zshrc sets), but never a listing or an empty
-# heading.
+# shell may show below the line after a Tab: nothing, or lines in each of which the row's
+# regular expression finds a match (the options listed, or zsh's word for what is wanted
+# there, with the format that zsh's configuration for new users sets), but never another
+# listing or an empty heading.
 ROWS = [
+    ("the options alone are listed", ["spanimport -", "-file x"], "x\n0\n1\n",
+     r"-(file|columnStart|columnEnd)\b|^Completing option *$"),
     ("a unique option completes", ["spanimport -fi", "x"], "x\n0\n1\n", None),
     ("a unique two-hyphen option completes", ["spanimport --fi", "x"], "x\n0\n1\n", None),
     ("a unique column option completes", ["spanimport -columnS", "5"], "\n5\n1\n", None),
@@ -31,28 +35,41 @@ ROWS = [
      "Completing column number"),
     ("options again after a value", ["spanimport -columnEnd 5 -fi", "x"], "x\n0\n5\n", None),
     ("nothing is put once the options have ended", ["spanimport -- -fi", " -file x"],
-     "\n0\n1\n", "Completing no argument or option"),
+     "\n0\n1\n", None),
+    ("nothing is put after a plain argument", ["spanimport x -", "file x"], "\n0\n1\n", None),
     # A value left in the word of its option is not expanded by zsh.
     ("a completed file name after ~/ reaches the program expanded",
      ["spanimport -fi", "~/no", ""], "{home}/notes.csv\n0\n1\n", "Completing file to import"),
+    # Quoted, ~ is a file name's first letter, which no file here has.
+    ("a quoted ~ stays as typed", ['spanimport -file "~/no', '"'], "~/no\n0\n1\n",
+     "Completing `file to import'"),
 ]
 PROMPT = "READY> "
 # Answers to what a shell may ask of the terminal: its attributes, the cursor's place.
 ANSWERS = {b"\x1b[c": b"\x1b[?62;22c", b"\x1b[0c": b"\x1b[?62;22c", b"\x1b[6n": b"\x1b[1;1R"}
 
 
-def setup(shell, completion):
-    """The command that starts the shell, and the lines that make it ready."""
+def setup(shell, completion, home):
+    """The command that starts the shell, and the lines that make it ready. With
+    SPANIMPORT_FISH_CONFIG_LINE, fish reads its configuration, which holds that line, and
+    finds the completion as the line has it find one, rather than by source."""
     if shell == "bash":
         return (["bash", "--norc", "--noprofile", "-i"],
                 [f"PS1='{PROMPT}'; PS2=''; source '{completion}'"])
     if shell == "zsh":
         folder = os.path.dirname(completion)
-        # The empty heading shows with the descriptions' format that Debian's zshrc sets.
+        # The format that zsh's configuration for new users sets shows every heading and
+        # message.
         return (["zsh", "-f", "-i"],
                 [f"PROMPT='{PROMPT}'; RPROMPT=''; setopt no_prompt_sp; fpath=('{folder}' $fpath)",
                  "autoload -Uz compinit && compinit -u -D",
-                 "zstyle ':completion:*:descriptions' format 'Completing %d'"])
+                 "zstyle ':completion:*' format 'Completing %d'"])
+    config_line = os.environ.get("SPANIMPORT_FISH_CONFIG_LINE")
+    if config_line is not None:
+        os.makedirs(os.path.join(home, ".config", "fish"))
+        with open(os.path.join(home, ".config", "fish", "config.fish"), "w") as config:
+            config.write(config_line + "\n")
+        return (["fish", "-i"], [f"function fish_prompt; printf '{PROMPT}'; end"])
     return (["fish", "--no-config", "-i"],
             [f"function fish_prompt; printf '{PROMPT}'; end; source '{completion}'"])
 
@@ -108,10 +125,11 @@ def main():
     shell, completion, folder = sys.argv[1], os.path.abspath(sys.argv[2]), sys.argv[3]
     home = tempfile.mkdtemp()
     open(os.path.join(home, "notes.csv"), "w").close()
-    environment = dict(os.environ, PATH=f"{folder}:{os.environ['PATH']}", TERM="dumb", HOME=home)
+    environment = dict(os.environ, PATH=f"{folder}:{os.environ['PATH']}", TERM="dumb", HOME=home,
+                       XDG_CONFIG_HOME=os.path.join(home, ".config"))
     if shell == "fish":
         environment["TERM"] = "xterm"
-    command, ready = setup(shell, completion)
+    command, ready = setup(shell, completion, home)
     try:
         terminal = Terminal(command, environment)
     except OSError as error:
@@ -144,7 +162,7 @@ def main():
             problems.append(f"printed {printed!r}, expected {expected!r}")
         # Between the line as typed and as redrawn, a listing or a heading.
         below = [line for line in shown.split("\n")[1:-1]
-                 if line.strip() and (hint is None or hint not in line)]
+                 if line.strip() and (hint is None or not re.search(hint, line))]
         if below:
             problems.append(f"Tab showed {below!r}")
         if problems:

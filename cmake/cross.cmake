@@ -1,6 +1,7 @@
 # Cross-compiles for another Debian architecture with Debian's own cross compiler,
 # g++-TRIPLET, and runs the tests under user-mode qemu. The one parameter is the Debian
-# architecture, as the cross presets set it: cmake -DSPANIMPORT_CROSS_ARCH=arm64. Debian's
+# architecture, as the cross preset takes it from the environment:
+# SPANIMPORT_CROSS_ARCH=arm64 cmake --workflow --preset cross. Debian's
 # dpkg-architecture gives its GNU triplet and multiarch folder; the architecture's
 # GoogleTest comes from multiarch (libgtest-dev:ARCH).
 if(NOT SPANIMPORT_CROSS_ARCH)

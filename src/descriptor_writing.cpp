@@ -7,7 +7,9 @@
 
 namespace spanimport {
 
-// SIGPIPE reaches us as EPIPE only when it is ignored or blocked.
+// A write into a broken pipe raises SIGPIPE, which reaches us as EPIPE only when it is
+// ignored or blocked; a broken pipe reported by close raises none. Either way the process
+// ends by the signal, as a pipeline expects.
 void end_by_broken_pipe() {
     static_cast<void>(std::signal(SIGPIPE, SIG_DFL));
     sigset_t broken_pipe{};

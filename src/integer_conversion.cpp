@@ -140,7 +140,7 @@ Int64Result parse_int64(const char* terminated) {
     for (;; ++length) {
         const unsigned digit = static_cast<unsigned char>(terminated[length]) - unsigned{'0'};
         if (digit > 9) break;
-        value = value * 10 + digit;  // wraps only past 18 digits, which go the other path
+        value = value * 10 + digit;  // wraps from the 20th digit; past 18 go the other path
     }
     if (terminated[length] != '\0' || length == 0 || length > digits_that_fit_any_int64) {
         return parse_int64(std::string_view(terminated));

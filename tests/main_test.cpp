@@ -292,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "invalid value \"" + large_value() +
                             "\" for flag -columnStart: parse error\n" +
                             expected_usage_listing(name)},
-        // A wait that needs a descriptor of its own (poll) would be refused here.
+        // A wait whose descriptors count against RLIMIT_NOFILE (poll) would be refused here.
         StreamFaultCase{"nonblocking_output_with_no_descriptors_allowed_gets_the_whole_report",
                         {"-file", large_value()},
                         {.nonblocking = true, .slow_reader = true, .no_descriptors_allowed = true},
@@ -481,8 +481,7 @@ std::size_t smallest_stack_for_echo(const std::vector<std::string>& arguments) {
     return prints * page;
 }
 
-// About 55 KiB of stack once went to the program's buffers, so that it crashed under limits
-// that other programs pass.
+// The program's texts take no stack of their own, so that it runs where other programs do.
 TEST_P(UnderTheStackLimitOfEcho, TheProgramWritesItsWholeText) {
 #ifdef SPANIMPORT_TEST_SANITIZED_PROGRAM
     GTEST_SKIP() << "a sanitizer's runtime takes a stack of its own";

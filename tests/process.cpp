@@ -220,7 +220,9 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     ChildStream output = prepare(options.output, STDOUT_FILENO, options.nonblocking);
     ChildStream error = prepare(options.error, STDERR_FILENO, options.nonblocking);
     std::vector<std::string> words = wrapper_words();
-    if ((options.close_error != 0) + (options.wait_error != 0) + options.count_writes > 1) {
+    const bool traced = options.close_error != 0 || options.wait_error != 0 || options.count_writes;
+    if ((options.close_error != 0 && options.wait_error != 0) ||
+        (options.count_writes && (options.close_error != 0 || options.wait_error != 0))) {
         throw std::logic_error("close_error, wait_error and count_writes each trace the child");
     }
     if (options.close_error != 0) {
@@ -244,7 +246,6 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     }
     // strace starts the program with the path as argv[0], so a shell between them gives it
     // the argv[0] asked for; the shell writes nothing, and replaces itself by the program.
-    const bool traced = options.close_error != 0 || options.wait_error != 0 || options.count_writes;
     if (traced && !wrapped() && !emulated() && !argv.empty() && argv.front() != program) {
         words.insert(words.end(), {"bash", "-c", R"(exec -a "$0" "$@")", argv.front()});
     }

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Checks that what follows tools/architectures follows it: a cross preset for each foreign
-# architecture and no other, and the Platforms table of DEVELOPING.md, which names for each
-# supported Debian release amd64 and the architectures whose newest release it is. Run with
-# the lint (tools/lint.sh), since neither a build nor a test can change the result.
+# Checks that the Platforms table of DEVELOPING.md follows tools/architectures: it names for
+# each supported Debian release amd64 and the architectures whose newest release it is. Run
+# with the lint (tools/lint.sh), since neither a build nor a test can change the result.
 set -u
 cd "$(dirname "$0")/.."
 # shellcheck source=../tests/shell_test_support.sh
@@ -10,12 +9,6 @@ source tests/shell_test_support.sh
 
 releases=$(grep -v '^#' tools/architectures | awk '{ for (i = 2; i <= NF; ++i) print $i }' |
     sort -u)
-presets=$(cmake --list-presets=workflow | sed -n 's/^ *"cross-\([^"]*\)".*/\1/p' | sort | xargs)
-foreign=$(for release in $releases; do tools/packages.sh ci "$release"; done | tr ' ' '\n' |
-    sort | xargs)
-[[ $presets == "$foreign" ]] ||
-    fail "the cross presets ($presets) are not tools/architectures' ($foreign)"
-
 for release in $releases; do
     expected=$( (echo amd64; tools/packages.sh ci "$release" | tr ' ' '\n') | sort | xargs)
     row=$(grep "^| Debian $release |" DEVELOPING.md | cut -d'|' -f3)
@@ -23,5 +16,5 @@ for release in $releases; do
     [[ $listed == "$expected" ]] ||
         fail "DEVELOPING.md lists '$listed' for Debian $release, tools/architectures '$expected'"
 done
-((failures == 0)) && echo "the cross presets and DEVELOPING.md follow tools/architectures"
+((failures == 0)) && echo "DEVELOPING.md follows tools/architectures"
 exit $((failures > 0))

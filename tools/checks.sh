@@ -57,7 +57,7 @@ check_fuzz() {
     cmake --workflow --preset fuzz
     fuzz/run.sh 20
 }
-check_cross() { cmake --workflow --preset "cross-$1"; }
+check_cross() { SPANIMPORT_CROSS_ARCH=$1 cmake --workflow --preset cross; }
 
 if [[ ${1:-} == --list ]]; then
     declare -F | sed -n 's/^declare -f check_//p' | sed 's/^cross$/cross-ARCH/'

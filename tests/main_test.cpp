@@ -402,6 +402,9 @@ TEST_P(OneWrite, TheLongestTextsGoInOneWriteCall) {
     if (row.invocation != name && spanimport::testing_support::wrapped()) {
         GTEST_SKIP() << "a wrapper sets argv[0] itself";
     }
+#ifdef SPANIMPORT_TEST_SANITIZED_PROGRAM
+    if (row.invocation != name) GTEST_SKIP() << "a sanitizer's runtime fails under a long argv[0]";
+#endif
     const auto untraced = why_the_program_cannot_be_traced();
     std::vector<std::string> argv{row.invocation};
     argv.insert(argv.end(), row.arguments.begin(), row.arguments.end());

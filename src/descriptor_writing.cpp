@@ -30,8 +30,7 @@ WriteAttempt Descriptor::write(std::string_view text) const {
 // writable as far as waiting goes: the next write fails with the reason.
 std::optional<WriteError> Descriptor::wait_until_writable() const {
     if (number >= FD_SETSIZE) return WriteError{EINVAL};
-    fd_set writable;
-    FD_ZERO(&writable);
+    fd_set writable{};  // value-initialised: empty, as FD_ZERO makes it
     FD_SET(number, &writable);
     // Linux leaves the set as it was when select fails, so a retry can reuse it.
     while (select(number + 1, nullptr, &writable, nullptr, nullptr) < 0) {

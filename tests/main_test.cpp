@@ -17,6 +17,7 @@ namespace {
 
 using spanimport::testing_support::captured;
 using spanimport::testing_support::expected_usage_listing;
+using spanimport::testing_support::InjectedFault;
 using spanimport::testing_support::PrintTo;
 using spanimport::testing_support::row_name;
 using spanimport::testing_support::RunOptions;
@@ -213,7 +214,7 @@ TEST_P(StreamFault, IsReportedOrEndsByTheSignal) {
         !spanimport::testing_support::starts_without_opening_files()) {
         GTEST_SKIP() << "the program opens files to start: a loader, wrapper or emulator";
     }
-    if (row.options.close_error != 0 || row.options.wait_error != 0) {
+    if (row.options.fault.injected()) {
         if (const auto reason = why_the_program_cannot_be_traced()) GTEST_SKIP() << *reason;
     }
     const RunResult result = run(row.arguments, row.options);
@@ -331,37 +332,60 @@ INSTANTIATE_TEST_SUITE_P(
                         "",
                         ""},
         // As NFS or FUSE can: every write taken, the failure reported at close.
-        StreamFaultCase{"error_at_close_is_a_write_error",
-                        {"-file", "a"},
-                        {.output = Sink::regular_file, .close_error = EDQUOT},
-                        write_failure_status,
-                        0,
-                        "a\n0\n1\n",
-                        "write error: disk quota exceeded\n"},
-        StreamFaultCase{"broken_pipe_at_close_ends_by_the_signal",
-                        {"-file", "a"},
-                        {.output = Sink::regular_file, .close_error = EPIPE},
-                        -1,
-                        SIGPIPE,
-                        "a\n0\n1\n",
-                        ""},
-        StreamFaultCase{"interrupted_close_is_no_error",
-                        {"-file", "a"},
-                        {.output = Sink::regular_file, .close_error = EINTR},
-                        success_status,
-                        0,
-                        "a\n0\n1\n",
-                        ""},
-        // The output pipe is full, and the wait for its reader fails: the pipe holds what
-        // the first write took, as much as it can.
         StreamFaultCase{
-            "failed_wait",
-            {"-file", large_value()},
-            {.nonblocking = true, .stalled_reader_milliseconds = 1, .wait_error = ENOMEM},
+            "error_at_close_is_a_write_error",
+            {"-file", "a"},
+            {.output = Sink::regular_file, .fault = InjectedFault{"close", "error=EDQUOT", true}},
             write_failure_status,
             0,
-            std::string(std::size_t{64} * 1024, 'v'),
-            "write error: cannot allocate memory\n"},
+            "a\n0\n1\n",
+            "write error: disk quota exceeded\n"},
+        StreamFaultCase{
+            "broken_pipe_at_close_ends_by_the_signal",
+            {"-file", "a"},
+            {.output = Sink::regular_file, .fault = InjectedFault{"close", "error=EPIPE", true}},
+            -1,
+            SIGPIPE,
+            "a\n0\n1\n",
+            ""},
+        StreamFaultCase{
+            "interrupted_close_is_no_error",
+            {"-file", "a"},
+            {.output = Sink::regular_file, .fault = InjectedFault{"close", "error=EINTR", true}},
+            success_status,
+            0,
+            "a\n0\n1\n",
+            ""},
+        // The output pipe is full, and the wait for its reader fails: the pipe holds what
+        // the first write took, as much as it can.
+        StreamFaultCase{"failed_wait",
+                        {"-file", large_value()},
+                        {.nonblocking = true,
+                         .stalled_reader_milliseconds = 1,
+                         .fault = InjectedFault{"select,pselect6", "error=ENOMEM"}},
+                        write_failure_status,
+                        0,
+                        std::string(std::size_t{64} * 1024, 'v'),
+                        "write error: cannot allocate memory\n"},
+        // A wait that finds nothing, as none without a timeout should, is waited again.
+        StreamFaultCase{"wait_that_finds_nothing_waits_again",
+                        {"-file", large_value()},
+                        {.nonblocking = true,
+                         .stalled_reader_milliseconds = 1,
+                         .fault = InjectedFault{"select,pselect6", "retval=0"}},
+                        success_status,
+                        0,
+                        large_value() + "\n0\n1\n",
+                        ""},
+        // A write that takes nothing would be retried for ever.
+        StreamFaultCase{
+            "write_that_takes_nothing_is_a_write_error",
+            {"-file", "a"},
+            {.output = Sink::regular_file, .fault = InjectedFault{"write", "retval=0", true}},
+            write_failure_status,
+            0,
+            "",
+            "write error: input/output error\n"},
         StreamFaultCase{"full_error_keeps_usage_status",
                         {"-x"},
                         {.error = Sink::full_device},

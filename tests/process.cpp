@@ -220,23 +220,21 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     ChildStream output = prepare(options.output, STDOUT_FILENO, options.nonblocking);
     ChildStream error = prepare(options.error, STDERR_FILENO, options.nonblocking);
     std::vector<std::string> words = wrapper_words();
-    const bool traced = options.close_error != 0 || options.wait_error != 0 || options.count_writes;
-    if ((options.close_error != 0 && options.wait_error != 0) ||
-        (options.count_writes && (options.close_error != 0 || options.wait_error != 0))) {
-        throw std::logic_error("close_error, wait_error and count_writes each trace the child");
+    const bool traced = options.fault.injected() || options.count_writes;
+    if (options.fault.injected() && options.count_writes) {
+        throw std::logic_error("fault and count_writes each trace the child");
     }
-    if (options.close_error != 0) {
-        if (options.output != Sink::regular_file) {
-            throw std::logic_error("close_error needs standard output in a regular file");
+    if (const auto& fault = options.fault; fault.injected()) {
+        std::vector<std::string> strace{"strace", "-qq", "-o", "/dev/null"};
+        if (fault.on_output_alone) {
+            if (options.output != Sink::regular_file) {
+                throw std::logic_error("a fault on standard output needs it in a regular file");
+            }
+            strace.insert(strace.end(), {"-P", output.path});
         }
-        words.insert(words.begin(),
-                     {"strace", "-qq", "-o", "/dev/null", "-P", output.path, "-e", "trace=close",
-                      "-e", "inject=close:error=" + std::to_string(options.close_error)});
-    }
-    if (options.wait_error != 0) {
-        words.insert(words.begin(),
-                     {"strace", "-qq", "-o", "/dev/null", "-e", "trace=select,pselect6", "-e",
-                      "inject=select,pselect6:error=" + std::to_string(options.wait_error)});
+        strace.insert(strace.end(), {"-e", "trace=" + fault.calls, "-e",
+                                     "inject=" + fault.calls + ":" + fault.outcome});
+        words.insert(words.begin(), strace.begin(), strace.end());
     }
     std::string trace_path;
     if (options.count_writes) {

@@ -33,6 +33,18 @@ enum class Signal : std::uint8_t {
     blocked,
 };
 
+// What strace makes of each of some system calls, as its -e inject takes it: the calls
+// ("close", or "select,pselect6" for a wait, as the C library makes select of pselect6 on
+// x86-64) and what they return instead ("error=EPIPE", "retval=0"). On standard output alone,
+// which must then be a regular file (as a file system that reports a failed write only at
+// close makes the fault), or on every descriptor. No calls, no fault.
+struct InjectedFault {
+    std::string calls = {};
+    std::string outcome = {};
+    bool on_output_alone = false;
+    bool injected() const { return !calls.empty(); }
+};
+
 struct RunOptions {
     Sink output = Sink::pipe;
     Sink error = Sink::pipe;
@@ -46,14 +58,8 @@ struct RunOptions {
     int stalled_reader_milliseconds = 0;
     // RLIMIT_NOFILE at 0 in the child, as a parent may set it before exec.
     bool no_descriptors_allowed = false;
-    // Closing standard output, which must then be a regular file, fails with this errno, as
-    // a file system that reports a failed write only at close makes it: strace injects the
-    // fault into the closes of that file alone, and the descriptor stays open. 0 for none.
-    int close_error = 0;
-    // Every wait of the child for a full non-blocking stream fails with this errno: strace
-    // injects the fault into its select calls (pselect6 where the C library makes select
-    // of it, as on x86-64). 0 for none.
-    int wait_error = 0;
+    // A fault that strace injects into the child's system calls instead of making them.
+    InjectedFault fault = {};
     // Count the child's write calls on each stream (strace traces them).
     bool count_writes = false;
     // RLIMIT_STACK in the child, in bytes, as a parent may set it before exec, and address
@@ -88,8 +94,8 @@ bool wrapped();
 // Whether the program runs under an emulator, which cannot start it with an empty vector.
 bool emulated();
 
-// Whether strace can trace a child here, which close_error, wait_error and count_writes need;
-// each traces the child, so a run takes one of them.
+// Whether strace can trace a child here, which fault and count_writes need; each traces the
+// child, so a run takes one of them.
 bool can_trace();
 
 // Whether the program starts without opening a file: no wrapper, no emulator, and no

@@ -357,11 +357,12 @@ INSTANTIATE_TEST_SUITE_P(
             "a\n0\n1\n",
             ""},
         // The output pipe is full, and the wait for its reader fails: the pipe holds what
-        // the first write took, as much as it can.
+        // the first write took, as much as it can. The reader stalls long enough that the
+        // program, however slow to be scheduled, writes again before it reads.
         StreamFaultCase{"failed_wait",
                         {"-file", large_value()},
                         {.nonblocking = true,
-                         .stalled_reader_milliseconds = 1,
+                         .stalled_reader_milliseconds = 200,
                          .fault = InjectedFault{"select,pselect6", "error=ENOMEM"}},
                         write_failure_status,
                         0,
@@ -371,7 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
         StreamFaultCase{"wait_that_finds_nothing_waits_again",
                         {"-file", large_value()},
                         {.nonblocking = true,
-                         .stalled_reader_milliseconds = 1,
+                         .stalled_reader_milliseconds = 200,
                          .fault = InjectedFault{"select,pselect6", "retval=0"}},
                         success_status,
                         0,

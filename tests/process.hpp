@@ -39,8 +39,8 @@ enum class Signal : std::uint8_t {
 // which must then be a regular file (as a file system that reports a failed write only at
 // close makes the fault), or on every descriptor. No calls, no fault.
 struct InjectedFault {
-    std::string calls = {};
-    std::string outcome = {};
+    std::string calls;
+    std::string outcome;
     bool on_output_alone = false;
     bool injected() const { return !calls.empty(); }
 };

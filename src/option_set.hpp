@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -28,7 +27,9 @@ struct Kind<std::int64_t> {
     static constexpr std::string_view word = "int";
 };
 template <class Value>
-concept OptionValue = std::same_as<Value, std::string_view> || std::same_as<Value, std::int64_t>;
+concept OptionValue = requires {
+    Kind<Value>::word;
+};
 
 // A declared option. Names and usage texts are views: the declaring code keeps them alive.
 // Its kind is the type its target points to.

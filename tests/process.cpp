@@ -220,27 +220,29 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     ChildStream output = prepare(options.output, STDOUT_FILENO, options.nonblocking);
     ChildStream error = prepare(options.error, STDERR_FILENO, options.nonblocking);
     std::vector<std::string> words = wrapper_words();
+    // strace either injects a fault or counts the writes, each in a trace of its own.
     const bool traced = options.fault.injected() || options.count_writes;
     if (options.fault.injected() && options.count_writes) {
         throw std::logic_error("fault and count_writes each trace the child");
     }
-    if (const auto& fault = options.fault; fault.injected()) {
-        std::vector<std::string> strace{"strace", "-qq", "-o", "/dev/null"};
-        if (fault.on_output_alone) {
-            if (options.output != Sink::regular_file) {
-                throw std::logic_error("a fault on standard output needs it in a regular file");
-            }
-            strace.insert(strace.end(), {"-P", output.path});
-        }
-        strace.insert(strace.end(), {"-e", "trace=" + fault.calls, "-e",
-                                     "inject=" + fault.calls + ":" + fault.outcome});
-        words.insert(words.begin(), strace.begin(), strace.end());
-    }
     std::string trace_path;
-    if (options.count_writes) {
-        ::close(temporary_file(trace_path));
-        words.insert(words.begin(),
-                     {"strace", "-qq", "-o", trace_path, "-e", "trace=write,writev"});
+    if (traced) {
+        if (options.count_writes) ::close(temporary_file(trace_path));
+        std::vector<std::string> strace{"strace", "-qq", "-o",
+                                        options.count_writes ? trace_path : "/dev/null"};
+        if (const auto& fault = options.fault; fault.injected()) {
+            if (fault.on_output_alone) {
+                if (options.output != Sink::regular_file) {
+                    throw std::logic_error("a fault on standard output needs it in a regular file");
+                }
+                strace.insert(strace.end(), {"-P", output.path});
+            }
+            strace.insert(strace.end(), {"-e", "trace=" + fault.calls, "-e",
+                                         "inject=" + fault.calls + ":" + fault.outcome});
+        } else {
+            strace.insert(strace.end(), {"-e", "trace=write,writev"});
+        }
+        words.insert(words.begin(), strace.begin(), strace.end());
     }
     // strace starts the program with the path as argv[0], so a shell between them gives it
     // the argv[0] asked for; the shell writes nothing, and replaces itself by the program.

@@ -40,6 +40,13 @@ RunResult run(std::vector<std::string> arguments, const RunOptions& options = {}
     return spanimport::testing_support::run_program(program, arguments, options);
 }
 
+// Standard error as the interface promises it: nothing after a report, else the diagnostic
+// line, if any, and the usage listing naming the invocation.
+std::string expected_error(const std::string& diagnostic, int exit_status,
+                           std::string_view invocation = name) {
+    return exit_status == success_status ? "" : diagnostic + expected_usage_listing(invocation);
+}
+
 struct ProcessCase {
     const char* name;
     std::vector<std::string> arguments;
@@ -56,9 +63,7 @@ TEST_P(Program, WritesExactlyItsContract) {
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exit_status, row.exit_status);
     EXPECT_EQ(result.output, row.output);
-    EXPECT_EQ(result.error, row.exit_status == success_status
-                                ? ""
-                                : row.diagnostic + expected_usage_listing(name));
+    EXPECT_EQ(result.error, expected_error(row.diagnostic, row.exit_status));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -437,9 +442,7 @@ TEST_P(OneWrite, TheLongestTextsGoInOneWriteCall) {
         spanimport::testing_support::run_program(program, argv, {.count_writes = !untraced});
     EXPECT_EQ(result.exit_status, row.exit_status);
     EXPECT_EQ(result.output, row.output);
-    EXPECT_EQ(result.error, row.exit_status == success_status
-                                ? ""
-                                : row.diagnostic + expected_usage_listing(row.invocation));
+    EXPECT_EQ(result.error, expected_error(row.diagnostic, row.exit_status, row.invocation));
     if (untraced) GTEST_SKIP() << "the texts are checked, their writes not counted: " << *untraced;
     EXPECT_EQ(row.exit_status == success_status ? result.output_writes : result.error_writes, 1);
 }

@@ -27,9 +27,7 @@ struct Kind<std::int64_t> {
     static constexpr std::string_view word = "int";
 };
 template <class Value>
-concept OptionValue = requires {
-    Kind<Value>::word;
-};
+concept OptionValue = !Kind<Value>::word.empty();
 
 // A declared option. Names and usage texts are views: the declaring code keeps them alive.
 // Its kind is the type its target points to.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/select.h>
 #include <sys/time.h>
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -207,6 +209,29 @@ class FileDescriptor {
     int descriptor_;
 };
 
+// A pipe at its smallest, one page, whatever the kernel's page size, so that a text of a few
+// times its capacity fills it; a pipe's default, 16 pages, would hold 1 MiB where pages are
+// 64 KiB.
+struct Pipe {
+    FileDescriptor reader;
+    FileDescriptor writer;
+    std::size_t capacity;
+};
+
+Pipe smallest_pipe() {
+    std::array<int, 2> ends{};
+    if (pipe(ends.data()) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+    const int capacity = fcntl(ends[0], F_SETPIPE_SZ, 1);  // rounded up to a page
+    if (capacity <= 0) throw std::system_error(errno, std::generic_category(), "F_SETPIPE_SZ");
+    return {FileDescriptor(ends[0]), FileDescriptor(ends[1]), static_cast<std::size_t>(capacity)};
+}
+
+bool is_full(const Pipe& pipe) {
+    int held = 0;
+    return ioctl(pipe.reader.get(), FIONREAD, &held) == 0 &&
+           static_cast<std::size_t>(held) >= pipe.capacity;
+}
+
 std::string read_all(int descriptor) {
     std::string bytes;
     std::array<char, 4096> buffer{};
@@ -217,16 +242,13 @@ std::string read_all(int descriptor) {
     return bytes;
 }
 
-TEST(WriteAll, WritesEverythingThroughAPipeLargerThanItsBuffer) {
-    std::array<int, 2> ends{};
-    ASSERT_EQ(pipe(ends.data()), 0);
-    FileDescriptor reader(ends[0]);
-    FileDescriptor writer(ends[1]);
-    const std::string text(1 << 20, 'x');
+TEST(WriteAll, WritesEverythingThroughAPipeSmallerThanTheText) {
+    Pipe pipe = smallest_pipe();
+    const std::string text(4 * pipe.capacity, 'x');
     std::string received;
-    std::thread drain([&] { received = read_all(reader.get()); });
-    EXPECT_FALSE(write_text(writer.get(), text).has_value());
-    writer.close();
+    std::thread drain([&] { received = read_all(pipe.reader.get()); });
+    EXPECT_FALSE(write_text(pipe.writer.get(), text).has_value());
+    pipe.writer.close();
     drain.join();
     EXPECT_EQ(received, text);
 }
@@ -261,21 +283,31 @@ struct WaitCase {
 
 class WaitOnAFullPipe : public testing::TestWithParam<WaitCase> {};
 
-// A child writes into a full pipe while a timer interrupts its wait every few milliseconds,
-// with a handler that does not restart calls (select never is); the parent reads
-// only after a while. A process of one thread, so that the signals reach the wait.
+// A descriptor that counts the waits of the writing.
+struct CountedDescriptor {
+    Descriptor descriptor;
+    int waits = 0;
+    WriteAttempt write(std::string_view text) const { return descriptor.write(text); }
+    std::optional<WriteError> wait_until_writable() {
+        ++waits;
+        return descriptor.wait_until_writable();
+    }
+};
+
+// A child writes into a pipe that the parent reads only once it is full, so that the child
+// waits, while a timer interrupts it every few milliseconds with a handler that does not
+// restart calls (select never is). A process of one thread, so that the signals reach the
+// wait. The child's status says how it went: 0 written whole after a wait, 1 a write error,
+// 2 written whole without a wait, 3 the limit not set.
 TEST_P(WaitOnAFullPipe, GoesOnThroughInterruptionsUntilTheReaderReads) {
-    std::array<int, 2> ends{};
-    ASSERT_EQ(pipe(ends.data()), 0);
-    FileDescriptor reader(ends[0]);
-    FileDescriptor writer(ends[1]);
-    ASSERT_EQ(fcntl(writer.get(), F_SETFL, fcntl(writer.get(), F_GETFL) | O_NONBLOCK), 0);
-    const std::string text(1 << 20, 'x');
+    Pipe pipe = smallest_pipe();
+    ASSERT_EQ(fcntl(pipe.writer.get(), F_SETFL, fcntl(pipe.writer.get(), F_GETFL) | O_NONBLOCK), 0);
+    const std::string text(16 * pipe.capacity, 'x');
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        reader.close();
+        pipe.reader.close();
         struct sigaction interrupting = {};
         interrupting.sa_handler = ignore_signal;
         sigaction(SIGALRM, &interrupting, nullptr);
@@ -283,11 +315,15 @@ TEST_P(WaitOnAFullPipe, GoesOnThroughInterruptionsUntilTheReaderReads) {
         setitimer(ITIMER_REAL, &every_few_milliseconds, nullptr);
         std::optional<DescriptorLimit> none;
         if (GetParam().no_descriptors_allowed && !none.emplace(0).set()) _exit(3);
-        _exit(write_text(writer.get(), text) ? 1 : 0);
+        CountedDescriptor device{Descriptor{pipe.writer.get()}};
+        if (write_all(device, text)) _exit(1);
+        _exit(device.waits > 0 ? 0 : 2);
     }
-    writer.close();
+    pipe.writer.close();
+    while (!is_full(pipe)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Long enough for some interruptions; the outcome does not rest on it.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const std::string received = read_all(reader.get());
+    const std::string received = read_all(pipe.reader.get());
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status));
@@ -308,17 +344,16 @@ TEST(WriteAll, DescriptorBeyondSelectsReachFailsTheWait) {
     if (limit.rlim_max <= FD_SETSIZE) GTEST_SKIP() << "no descriptor can be numbered FD_SETSIZE";
     const DescriptorLimit room(FD_SETSIZE + 1);
     ASSERT_TRUE(room.set());
-    std::array<int, 2> ends{};
-    ASSERT_EQ(pipe(ends.data()), 0);
-    FileDescriptor reader(ends[0]);
-    FileDescriptor writer(dup2(ends[1], FD_SETSIZE));
-    ::close(ends[1]);
+    Pipe pipe = smallest_pipe();
+    FileDescriptor writer(dup2(pipe.writer.get(), FD_SETSIZE));
+    pipe.writer.close();
     ASSERT_EQ(writer.get(), FD_SETSIZE);
     ASSERT_EQ(fcntl(writer.get(), F_SETFL, fcntl(writer.get(), F_GETFL) | O_NONBLOCK), 0);
     std::optional<WriteError> error;
     {
         const DescriptorLimit none(0);
-        error = write_text(writer.get(), std::string(1 << 20, 'x'));
+        // No reader reads: the first write fills the pipe, and the second must wait.
+        error = write_text(writer.get(), std::string(2 * pipe.capacity, 'x'));
     }
     EXPECT_EQ(error, WriteError{EINVAL});
 }

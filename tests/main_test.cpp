@@ -19,6 +19,7 @@ using spanimport::testing_support::captured;
 using spanimport::testing_support::expected_usage_listing;
 using spanimport::testing_support::InjectedFault;
 using spanimport::testing_support::PrintTo;
+using spanimport::testing_support::Reading;
 using spanimport::testing_support::row_name;
 using spanimport::testing_support::RunOptions;
 using spanimport::testing_support::RunResult;
@@ -191,12 +192,13 @@ struct StreamFaultCase {
     int signal;
     std::string output;
     std::string error;
+    int least_waits = 0;  // the waits its trace must show, where it can be traced
 };
 
 class StreamFault : public testing::TestWithParam<StreamFaultCase> {};
 
 // Why strace cannot trace the program alone here, or nothing when it can, as a fault
-// injected into its closes or waits and a count of its writes need: a wrapper or emulator in
+// injected into its calls and a count of its writes or waits need: a wrapper or emulator in
 // front makes system calls of its own, which they would take in too. CI (CI=true) installs
 // strace, so there a strace that is missing or may not trace is a failure.
 std::optional<std::string> why_the_program_cannot_be_traced() {
@@ -219,10 +221,14 @@ TEST_P(StreamFault, IsReportedOrEndsByTheSignal) {
         !spanimport::testing_support::starts_without_opening_files()) {
         GTEST_SKIP() << "the program opens files to start: a loader, wrapper or emulator";
     }
-    if (row.options.fault.injected()) {
-        if (const auto reason = why_the_program_cannot_be_traced()) GTEST_SKIP() << *reason;
+    const auto untraced = why_the_program_cannot_be_traced();
+    if (untraced &&
+        (row.options.fault.injected() || row.options.reading == Reading::once_waited_twice)) {
+        GTEST_SKIP() << *untraced;
     }
-    const RunResult result = run(row.arguments, row.options);
+    RunOptions options = row.options;
+    options.count_calls = row.least_waits > 0 && !untraced;
+    const RunResult result = run(row.arguments, options);
     EXPECT_EQ(result.exit_status, row.exit_status);
     EXPECT_EQ(result.signal, row.signal);
     if (captured(row.options.output)) {
@@ -231,6 +237,9 @@ TEST_P(StreamFault, IsReportedOrEndsByTheSignal) {
     if (captured(row.options.error)) {
         EXPECT_EQ(result.error, row.error);
     }
+    if (row.least_waits == 0) return;
+    if (untraced) GTEST_SKIP() << "the texts are checked, the waits not counted: " << *untraced;
+    EXPECT_GE(result.waits, row.least_waits);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -282,33 +291,44 @@ INSTANTIATE_TEST_SUITE_P(
                         SIGPIPE,
                         "",
                         ""},
+        // The reader reads only once the program has filled the pipe, so that it waits.
         StreamFaultCase{"nonblocking_output_with_a_slow_reader_gets_the_whole_report",
                         {"-file", large_value()},
-                        {.nonblocking = true, .slow_reader = true},
+                        {.nonblocking = true, .reading = Reading::once_full, .slow_reader = true},
                         success_status,
                         0,
                         large_value() + "\n0\n1\n",
-                        ""},
+                        "",
+                        1},
         StreamFaultCase{"nonblocking_error_with_a_slow_reader_gets_the_whole_diagnostic",
                         {"-columnStart", large_value()},
-                        {.nonblocking = true, .slow_reader = true},
+                        {.nonblocking = true, .reading = Reading::once_full, .slow_reader = true},
                         usage_status,
                         0,
                         "",
                         "invalid value \"" + large_value() +
                             "\" for flag -columnStart: parse error\n" +
-                            expected_usage_listing(name)},
+                            expected_usage_listing(name),
+                        1},
         // A wait whose descriptors count against RLIMIT_NOFILE (poll) would be refused here.
+        // No tracer can start under that limit; that the program waited follows from the
+        // whole text's reaching a reader that read nothing until the pipe was full.
         StreamFaultCase{"nonblocking_output_with_no_descriptors_allowed_gets_the_whole_report",
                         {"-file", large_value()},
-                        {.nonblocking = true, .slow_reader = true, .no_descriptors_allowed = true},
+                        {.nonblocking = true,
+                         .reading = Reading::once_full,
+                         .slow_reader = true,
+                         .no_descriptors_allowed = true},
                         success_status,
                         0,
                         large_value() + "\n0\n1\n",
                         ""},
         StreamFaultCase{"nonblocking_error_with_no_descriptors_allowed_gets_the_whole_diagnostic",
                         {"-columnEnd", large_value()},
-                        {.nonblocking = true, .slow_reader = true, .no_descriptors_allowed = true},
+                        {.nonblocking = true,
+                         .reading = Reading::once_full,
+                         .slow_reader = true,
+                         .no_descriptors_allowed = true},
                         usage_status,
                         0,
                         "",
@@ -362,27 +382,30 @@ INSTANTIATE_TEST_SUITE_P(
             "a\n0\n1\n",
             ""},
         // The output pipe is full, and the wait for its reader fails: the pipe holds what
-        // the first write took, as much as it can. The reader stalls long enough that the
-        // program, however slow to be scheduled, writes again before it reads.
+        // the first write took, its 64 KiB, which the reader reads once the program has
+        // ended.
         StreamFaultCase{"failed_wait",
                         {"-file", large_value()},
                         {.nonblocking = true,
-                         .stalled_reader_milliseconds = 200,
+                         .reading = Reading::once_ended,
                          .fault = InjectedFault{"select,pselect6", "error=ENOMEM"}},
                         write_failure_status,
                         0,
                         std::string(std::size_t{64} * 1024, 'v'),
-                        "write error: cannot allocate memory\n"},
-        // A wait that finds nothing, as none without a timeout should, is waited again.
+                        "write error: cannot allocate memory\n",
+                        1},
+        // A wait that finds nothing, as none without a timeout should, is waited again; the
+        // reader reads once the program has waited twice.
         StreamFaultCase{"wait_that_finds_nothing_waits_again",
                         {"-file", large_value()},
                         {.nonblocking = true,
-                         .stalled_reader_milliseconds = 200,
+                         .reading = Reading::once_waited_twice,
                          .fault = InjectedFault{"select,pselect6", "retval=0"}},
                         success_status,
                         0,
                         large_value() + "\n0\n1\n",
-                        ""},
+                        "",
+                        2},
         // A write that takes nothing would be retried for ever.
         StreamFaultCase{
             "write_that_takes_nothing_is_a_write_error",
@@ -406,8 +429,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NonBlockingStreams, WaitingForAStalledReaderCostsNoProcessorTime) {
     constexpr int stall_milliseconds = 500;
     const RunResult stalled =
-        run({"-file", large_value()},
-            {.nonblocking = true, .stalled_reader_milliseconds = stall_milliseconds});
+        run({"-file", large_value()}, {.nonblocking = true,
+                                       .reading = Reading::once_full,
+                                       .stalled_reader_milliseconds = stall_milliseconds});
     EXPECT_EQ(stalled.exit_status, success_status);
     EXPECT_EQ(stalled.output, large_value() + "\n0\n1\n");
     EXPECT_LT(stalled.stalled_cpu_seconds, stall_milliseconds / 1000.0 / 10);
@@ -439,7 +463,7 @@ TEST_P(OneWrite, TheLongestTextsGoInOneWriteCall) {
     std::vector<std::string> argv{row.invocation};
     argv.insert(argv.end(), row.arguments.begin(), row.arguments.end());
     const RunResult result =
-        spanimport::testing_support::run_program(program, argv, {.count_writes = !untraced});
+        spanimport::testing_support::run_program(program, argv, {.count_calls = !untraced});
     EXPECT_EQ(result.exit_status, row.exit_status);
     EXPECT_EQ(result.output, row.output);
     EXPECT_EQ(result.error, expected_error(row.diagnostic, row.exit_status, row.invocation));
@@ -545,12 +569,31 @@ INSTANTIATE_TEST_SUITE_P(
                                    usage_status}),
     row_name);
 
+// The bytes that the kernel counts against its limit on the arguments and environment of a
+// new program (sysconf's _SC_ARG_MAX, a quarter of the stack limit): each text with its NUL,
+// and a pointer to each. The program is given no environment, but a wrapper keeps this one.
+std::size_t argument_space(const std::vector<std::string>& arguments) {
+    std::size_t bytes = (name.size() + 1) + (arguments.size() + 2) * sizeof(char*);
+    for (const auto& argument : arguments) bytes += argument.size() + 1;
+    if (spanimport::testing_support::wrapped()) {
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            bytes += std::string_view(*variable).size() + 1 + sizeof(char*);
+        }
+    }
+    return bytes;
+}
+
 TEST(LargeInput, HundredThousandArgumentsKeepTheLastValue) {
     std::vector<std::string> arguments;
     constexpr int pairs = 50'000;
     for (int i = 1; i <= pairs; ++i) {
         arguments.emplace_back("-columnStart");
         arguments.push_back(std::to_string(i));
+    }
+    const auto allowed = static_cast<std::size_t>(sysconf(_SC_ARG_MAX));
+    if (const std::size_t needed = argument_space(arguments); needed > allowed) {
+        GTEST_SKIP() << "the arguments take " << needed << " bytes, more than the " << allowed
+                     << " that the stack limit leaves them here";
     }
     const RunResult result = run(arguments);
     EXPECT_EQ(result.exit_status, success_status);

@@ -63,21 +63,22 @@ int temporary_file(std::string& path) {
     return file;
 }
 
-// The write calls on descriptor 1 and on descriptor 2 in a trace of strace; the trace goes.
-std::array<int, 2> count_writes(const std::string& trace_path) {
-    std::array<int, 2> counts{};
+// What a trace of strace shows so far: the write calls on descriptors 1 and 2, and the waits.
+struct TracedCalls {
+    int output_writes = 0;
+    int error_writes = 0;
+    int waits = 0;
+};
+
+TracedCalls traced_calls(const std::string& trace_path) {
+    TracedCalls calls;
     std::ifstream trace(trace_path);
     for (std::string line; std::getline(trace, line);) {
-        for (const std::string call : {"write(", "writev("}) {
-            for (int descriptor : {1, 2}) {
-                if (line.starts_with(call + std::to_string(descriptor) + ",")) {
-                    ++counts.at(static_cast<std::size_t>(descriptor - 1));
-                }
-            }
-        }
+        if (line.starts_with("write(1,")) ++calls.output_writes;
+        if (line.starts_with("write(2,")) ++calls.error_writes;
+        if (line.starts_with("select(") || line.starts_with("pselect6(")) ++calls.waits;
     }
-    unlink(trace_path.c_str());
-    return counts;
+    return calls;
 }
 
 // The bytes of a regular file the child wrote; the file goes.
@@ -100,6 +101,10 @@ ChildStream prepare(Sink sink, int target, bool nonblocking) {
     switch (sink) {
         case Sink::pipe:
             if (pipe2(ends.data(), O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+            if (fcntl(ends[0], F_SETPIPE_SZ, static_cast<int>(capacity_of_a_pipe)) !=
+                static_cast<int>(capacity_of_a_pipe)) {
+                throw std::runtime_error("fcntl F_SETPIPE_SZ");
+            }
             stream.parent_end = ends[0];
             stream.child_end = ends[1];
             break;
@@ -136,20 +141,37 @@ ChildStream prepare(Sink sink, int target, bool nonblocking) {
     return stream;
 }
 
-// Returns once the child has filled the pipe behind this end, or has ended, so that a stall
-// starts when the child has to wait for the reader and not while it is still starting up
-// (a memory checker or an emulator takes most of a second to do so).
-void wait_until_full(int parent_end, pid_t child) {
-    const int capacity = fcntl(parent_end, F_GETPIPE_SZ);
+bool has_ended(pid_t child) {
+    siginfo_t ended{};
+    return waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           ended.si_pid == child;
+}
+
+bool is_full(int parent_end) {
+    int held = 0;
+    return parent_end >= 0 && ioctl(parent_end, FIONREAD, &held) == 0 &&
+           held >= fcntl(parent_end, F_GETPIPE_SZ);
+}
+
+// Returns once reading may start: once the child has filled one of the pipes behind these
+// ends, and has waited twice where asked, or once it has ended. However long the child takes
+// to start (a memory checker or an emulator takes most of a second), it then meets a pipe
+// that nobody empties.
+void wait_for_reading(Reading reading, const std::array<int, 2>& parent_ends, pid_t child,
+                      const std::string& trace_path) {
     constexpr timespec pause{0, 1'000'000};
-    for (int held = 0; ioctl(parent_end, FIONREAD, &held) == 0 && held < capacity;) {
-        siginfo_t ended{};
-        if (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-            ended.si_pid == child) {
-            return;
+    const auto may_read = [&] {
+        switch (reading) {
+            case Reading::at_once: return true;
+            case Reading::once_full: return is_full(parent_ends[0]) || is_full(parent_ends[1]);
+            case Reading::once_waited_twice:
+                return (is_full(parent_ends[0]) || is_full(parent_ends[1])) &&
+                       traced_calls(trace_path).waits >= 2;
+            case Reading::once_ended: return false;
         }
-        nanosleep(&pause, nullptr);
-    }
+        return true;
+    };
+    while (!may_read() && !has_ended(child)) nanosleep(&pause, nullptr);
 }
 
 // The processor time the child has used so far, in seconds.
@@ -220,27 +242,27 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     ChildStream output = prepare(options.output, STDOUT_FILENO, options.nonblocking);
     ChildStream error = prepare(options.error, STDERR_FILENO, options.nonblocking);
     std::vector<std::string> words = wrapper_words();
-    // strace either injects a fault or counts the writes, each in a trace of its own.
-    const bool traced = options.fault.injected() || options.count_writes;
-    if (options.fault.injected() && options.count_writes) {
-        throw std::logic_error("fault and count_writes each trace the child");
-    }
+    // strace counts the writes and waits, and injects the fault, if any.
+    const bool traced = options.fault.injected() || options.count_calls ||
+                        options.reading == Reading::once_waited_twice;
     std::string trace_path;
     if (traced) {
-        if (options.count_writes) ::close(temporary_file(trace_path));
-        std::vector<std::string> strace{"strace", "-qq", "-o",
-                                        options.count_writes ? trace_path : "/dev/null"};
-        if (const auto& fault = options.fault; fault.injected()) {
+        ::close(temporary_file(trace_path));
+        const auto& fault = options.fault;
+        std::string calls = "write,select,pselect6";
+        if (fault.injected()) (calls += ",") += fault.calls;
+        std::vector<std::string> strace{"strace", "-qq", "-o", trace_path, "-e", "trace=" + calls};
+        if (fault.injected()) {
             if (fault.on_output_alone) {
                 if (options.output != Sink::regular_file) {
                     throw std::logic_error("a fault on standard output needs it in a regular file");
                 }
                 strace.insert(strace.end(), {"-P", output.path});
             }
-            strace.insert(strace.end(), {"-e", "trace=" + fault.calls, "-e",
-                                         "inject=" + fault.calls + ":" + fault.outcome});
-        } else {
-            strace.insert(strace.end(), {"-e", "trace=write,writev"});
+            strace.insert(
+                strace.end(),
+                {"-e",
+                 std::string("inject=").append(fault.calls).append(":").append(fault.outcome)});
         }
         words.insert(words.begin(), strace.begin(), strace.end());
     }
@@ -316,8 +338,8 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     }
 
     RunResult result;
+    wait_for_reading(options.reading, {output.parent_end, error.parent_end}, child, trace_path);
     if (options.stalled_reader_milliseconds > 0) {
-        wait_until_full(output.parent_end, child);
         const double before = processor_seconds(child);
         std::this_thread::sleep_for(std::chrono::milliseconds(options.stalled_reader_milliseconds));
         result.stalled_cpu_seconds = processor_seconds(child) - before;
@@ -328,10 +350,12 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     }
     if (!output.path.empty()) result.output = read_back(output);
     if (!error.path.empty()) result.error = read_back(error);
-    if (options.count_writes) {
-        const auto counts = count_writes(trace_path);
-        result.output_writes = counts[0];
-        result.error_writes = counts[1];
+    if (traced) {
+        const TracedCalls calls = traced_calls(trace_path);
+        result.output_writes = calls.output_writes;
+        result.error_writes = calls.error_writes;
+        result.waits = calls.waits;
+        unlink(trace_path.c_str());
     }
     if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);

@@ -5,13 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace spanimport::testing_support {
 
 // Where the child's standard output or standard error goes.
 enum class Sink : std::uint8_t {
-    pipe,         // captured
+    // Captured, through a pipe of capacity_of_a_pipe bytes whatever the page size.
+    pipe,
     broken_pipe,  // a pipe whose reading end is closed before the child starts
     full_device,  // /dev/full
     closed,       // no open descriptor at all
@@ -20,6 +22,10 @@ enum class Sink : std::uint8_t {
     small_messages,
     regular_file,  // a file in the temporary folder, read back once the child has ended
 };
+
+// What a pipe to the child holds: Linux's default where pages are 4 KiB, and one page where
+// they are 64 KiB (whose default would be 1 MiB), so that a large text fills it anywhere.
+constexpr std::size_t capacity_of_a_pipe = std::size_t{64} * 1024;
 
 // Whether the child's bytes on a stream sent to this sink are read back.
 constexpr bool captured(Sink sink) {
@@ -39,10 +45,22 @@ enum class Signal : std::uint8_t {
 // which must then be a regular file (as a file system that reports a failed write only at
 // close makes the fault), or on every descriptor. No calls, no fault.
 struct InjectedFault {
-    std::string calls;
-    std::string outcome;
+    std::string_view calls;
+    std::string_view outcome;
     bool on_output_alone = false;
     bool injected() const { return !calls.empty(); }
+};
+
+// When the parent begins to read the child's standard output and error. Each start after
+// the first waits for a sign, never for a time, so that a slow machine changes nothing.
+enum class Reading : std::uint8_t {
+    at_once,
+    // Once the child has filled a pipe, so that its next write meets a full one and waits.
+    once_full,
+    // Once full, and the child's trace shows that it has waited twice (a traced run).
+    once_waited_twice,
+    // Only once the child has ended, as one whose wait fails does.
+    once_ended,
 };
 
 struct RunOptions {
@@ -51,17 +69,18 @@ struct RunOptions {
     Signal broken_pipe_signal = Signal::default_action;
     // O_NONBLOCK on the child's standard output and error, as a parent may leave it.
     bool nonblocking = false;
-    // Read the pipes in small pieces with pauses, so that a large report fills them.
+    Reading reading = Reading::at_once;
+    // Read the pipes in small pieces with pauses, so that a large report fills them again.
     bool slow_reader = false;
-    // Once the child has filled the output pipe, read nothing for this long, so that a large
-    // report waits on it.
+    // Once reading may start, read nothing for this long more, and measure the processor
+    // time the child uses meanwhile.
     int stalled_reader_milliseconds = 0;
     // RLIMIT_NOFILE at 0 in the child, as a parent may set it before exec.
     bool no_descriptors_allowed = false;
     // A fault that strace injects into the child's system calls instead of making them.
     InjectedFault fault = {};
-    // Count the child's write calls on each stream (strace traces them).
-    bool count_writes = false;
+    // Trace the child even without a fault, to count its writes and waits.
+    bool count_calls = false;
     // RLIMIT_STACK in the child, in bytes, as a parent may set it before exec, and address
     // randomisation off, so that the stack has the same room at every run. 0 for the limit
     // and randomisation this process has.
@@ -75,9 +94,11 @@ struct RunResult {
     int signal = 0;        // the signal that ended it, or 0
     // The processor time the child used while the reader stalled.
     double stalled_cpu_seconds = 0;
-    // With count_writes: the write calls on standard output and on standard error.
+    // Where the child was traced (count_calls, a fault): its write calls on standard output
+    // and on standard error, and its waits (select or pselect6 calls).
     int output_writes = 0;
     int error_writes = 0;
+    int waits = 0;
 };
 
 // Runs the program with exactly this argument vector (argv[0] included, possibly empty),
@@ -94,8 +115,8 @@ bool wrapped();
 // Whether the program runs under an emulator, which cannot start it with an empty vector.
 bool emulated();
 
-// Whether strace can trace a child here, which fault and count_writes need; each traces the
-// child, so a run takes one of them.
+// Whether strace can trace a child here, which a fault, count_calls and
+// Reading::once_waited_twice need.
 bool can_trace();
 
 // Whether the program starts without opening a file: no wrapper, no emulator, and no

@@ -38,4 +38,4 @@ by_xlinker|-Xlinker -z -Xlinker norelro -Xlinker -z -Xlinker nopack-relative-rel
 ROWS
 rm -rf "$build" "$build.log"
 ((failures == 0)) && echo "ok   a builder's -z norelro and -z nopack-relative-relocs stand in every spelling"
-exit $((failures > 0))
+finish

@@ -49,8 +49,4 @@ check "options after an attached value" "--file" -file = x --f
 check "options after an attached value left whole" "--file" -file=x --f
 
 typed_rows bash "$completion" "${@:2}"
-
-if ((failures > 0)); then
-    echo "$failures completion case(s) failed"
-    exit 1
-fi
+finish

@@ -63,4 +63,4 @@ while IFS= read -r line; do
     fi
 done < <(blocks)
 ((examples > 0)) || fail "$document has no examples"
-exit $((failures > 0))
+finish

@@ -93,16 +93,17 @@ for prefix in /usr /usr/local; do
     fi
     output=$("$installed/bin/spanimport" -file sample.txt -columnStart 3 -columnEnd 7)
     [[ $output == $'sample.txt\n3\n7' ]] || fail "the installed program wrote '$output'"
-    SPANIMPORT_TYPED_ROWS=no bash "$here/completion_test.sh" \
-        "$installed/share/bash-completion/completions/spanimport" "$installed/bin/spanimport" \
-        >/dev/null || fail "the installed bash completion"
-    for shell in zsh fish; do
-        completion=$installed/share/fish/vendor_completions.d/spanimport.fish
-        [[ $shell == zsh ]] && completion=$installed/$zsh_folder/_spanimport
-        SPANIMPORT_TYPED_ROWS=no bash "$here/shell_completion_test.sh" "$shell" "$completion" \
-            "$installed/bin/spanimport" >/dev/null
+    for shell in bash zsh fish; do
+        case $shell in
+            bash) completion_check=(completion_test.sh "$installed/share/bash-completion/completions/spanimport") ;;
+            zsh) completion_check=(shell_completion_test.sh zsh "$installed/$zsh_folder/_spanimport") ;;
+            fish) completion_check=(shell_completion_test.sh fish "$stage$fish_folder/spanimport.fish") ;;
+        esac
+        SPANIMPORT_TYPED_ROWS=no bash "$here/${completion_check[0]}" "${completion_check[@]:1}" "$installed/bin/spanimport" \
+            >/dev/null
         case $? in
-            0 | 77) ;;
+            0) ;;
+            77) skip "the installed $shell completion, in part" ;;
             *) fail "the installed $shell completion" ;;
         esac
     done
@@ -125,21 +126,27 @@ scratch=$build/install-test
 
 # After the installs as root above, another user, owning the build's top folder and its
 # records as one who configured it does, installs to and uninstalls from a home of its own.
+# That user must be able to reach the build and the sources, which a folder above them that
+# is closed to others (root's home, a folder made by mktemp -d) prevents.
 home=$scratch/home
+as_user() { setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$home" "$@"; }
 if ((EUID != 0)); then
-    echo "not root: the install as another user after one as root is not checked"
+    skip "the install as another user after one as root: the test does not run as root"
+elif ! as_user test -r "$build/cmake_install.cmake" -a -r "$here/../LICENSE"; then
+    skip "the install as another user after one as root: nobody cannot reach $build and" \
+        "$(realpath "$here/..") (a folder above them is closed to other users)"
 else
     mkdir -p "$home/.local/bin"
     chown -R nobody:nogroup "$home"
     owner=$(stat -c %u:%g "$build")
     chown nobody:nogroup "$build" "$build/installs"
-    as_user() { setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$home" "$@"; }
     as_user cmake --install "$build" --prefix "$home/.local" >"$scratch/user.log" 2>&1 ||
         fail "the install as another user after one as root: $(tail -3 "$scratch/user.log")"
     as_user bash "$uninstall" "$build" "$home/.local" || fail "the uninstall as another user"
     left=$(cd "$home" && find . -mindepth 1 | sort | xargs)
     [[ $left == "./.local ./.local/bin" ]] || fail "the uninstall as another user left '$left'"
     chown "$owner" "$build" "$build/installs"
+    ((failures == 0)) && echo "ok   installed and uninstalled as another user after root"
 fi
 # What the uninstall says and does when it cannot: a line of usage or of refusal, status 2.
 refused() {
@@ -169,7 +176,7 @@ for prefix in /usr/local /usr; do
     [[ -z $(cd "$stage" && find . -type f) ]] || fail "the uninstall left files"
     ((failures == 0)) && echo "ok   installed to $prefix twice, ran, and uninstalled"
 done
-((failures == 0)) && echo "ok   installed to a relative prefix and as another user after root, and uninstalled"
+((failures == 0)) && echo "ok   installed to a relative prefix, and uninstalled"
 refused "for a prefix already uninstalled" \
     "tools/uninstall.sh: $build has not installed to /usr" "$build" /usr
-exit $((failures > 0))
+finish

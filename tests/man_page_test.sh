@@ -69,4 +69,4 @@ done <<'ROWS'
 reads a name with blanks back exactly|  spaced name.csv  |[  spaced name.csv  ] [3] [7] status 0
 refuses a name with a newline|two\nlines.csv|a file name with a newline status 1
 ROWS
-exit $((failures > 0))
+finish

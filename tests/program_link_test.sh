@@ -74,4 +74,4 @@ grep -q '(RELR)' <<<"$dynamic" && has_relr=ON
 [[ $has_relr == "$packed" ]] || fail "DT_RELR is $has_relr, the configure step found $packed"
 
 ((failures == 0)) && echo "ok   $architecture, linked as $link, DT_RELR $packed"
-exit $((failures > 0))
+finish

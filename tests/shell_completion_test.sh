@@ -28,17 +28,13 @@ while IFS=$'\t' read -r name usage; do
     fi
 done < <(declared_usage "${program[@]}")
 
-# 77 tells CTest that the rest was skipped, not passed.
-skip() {
-    echo "$1: the completions in the shell are skipped"
-    exit $((failures > 0 ? 1 : 77))
-}
 if ! command -v "$shell" >/dev/null; then
     missing "$shell" "the completion in the shell"
-    skip "$shell is not installed"
+    finish
 fi
 if [[ $shell == zsh ]] && ! zsh -fc 'zmodload zsh/zpty && zpty probe true' 2>/dev/null; then
-    skip "zsh cannot open a pseudo-terminal here"
+    skip "the completion in the shell: zsh cannot open a pseudo-terminal here"
+    finish
 fi
 
 enter_completion_folder
@@ -108,8 +104,4 @@ for ((i = 0; i < ${#rows[@]}; i += 3)); do
 done
 
 typed_rows "$shell" "$completion" "${program[@]}"
-
-if ((failures > 0)); then
-    echo "$failures $shell completion case(s) failed"
-    exit 1
-fi
+finish

@@ -6,10 +6,17 @@
 export LC_ALL=C
 
 failures=0
+skipped=0
 # fail MESSAGE... prints a failed check and counts it in failures.
 fail() {
     echo "FAIL $*"
     failures=$((failures + 1))
+}
+
+# skip WHY... prints what is not checked here and why, and counts it in skipped.
+skip() {
+    echo "skip $*"
+    skipped=$((skipped + 1))
 }
 
 # missing TOOL WHAT says that TOOL is not installed, so WHAT is not checked here; under CI
@@ -18,8 +25,19 @@ missing() {
     if [[ ${CI:-} == true ]]; then
         fail "$1 is not installed, so $2 is not checked"
     else
-        echo "$1 is not installed: $2 is not checked"
+        skip "$2: $1 is not installed"
     fi
+}
+
+# finish ends a test: status 1 when a check failed, else 77, which the test suite reports as
+# Skipped, when a part of it was not checked, else 0.
+finish() {
+    if ((failures > 0)); then
+        echo "$failures check(s) failed"
+        exit 1
+    fi
+    ((skipped == 0)) || exit 77
+    exit 0
 }
 
 # uncompressed FILE FOLDER prints the path of FILE as text: itself, or for a FILE.gz (as a
@@ -63,7 +81,7 @@ typed_rows() {
     result=$?
     rm -rf "$folder"
     if ((result == 77)); then
-        echo "$shell cannot run in a pseudo-terminal here: the typed rows are skipped"
+        skip "$shell's typed rows: no pseudo-terminal can be opened here"
     elif ((result != 0)); then
         failures=$((failures + 1))
     fi

@@ -28,6 +28,19 @@ set(CMAKE_SYSTEM_PROCESSOR ${processor})
 set(CMAKE_CXX_COMPILER ${triplet}-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE ${multiarch})
 
+# Programs from this machine; headers, libraries and packages of the target only.
+set(CMAKE_FIND_ROOT_PATH /usr/${triplet})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+
+# With SPANIMPORT_CROSS_ON_TARGET, the tests are for a machine of the architecture itself
+# (tools/check_pages_64k.sh boots one): no emulator runs them here, and ctest lists each
+# test program's cases where it runs them.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SPANIMPORT_CROSS_ON_TARGET)
+if(SPANIMPORT_CROSS_ON_TARGET)
+    set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+    return()
+endif()
+
 # qemu names a few processors its own way. -L makes it take the architecture's dynamic
 # loader and libraries from the cross compiler's folder. Not on 32-bit x86: there a child
 # forked by a C++ test spins for ever under qemu -L, so the loader and libraries are this
@@ -48,7 +61,3 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${spanimport_qemu})
 if(NOT processor STREQUAL "i686")
     list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -L /usr/${triplet})
 endif()
-
-# Programs from this machine; headers, libraries and packages of the target only.
-set(CMAKE_FIND_ROOT_PATH /usr/${triplet})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

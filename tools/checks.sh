@@ -57,6 +57,7 @@ check_fuzz() {
     cmake --workflow --preset fuzz
     fuzz/run.sh 20
 }
+check_pages-64k() { tools/check_pages_64k.sh; }
 check_cross() { SPANIMPORT_CROSS_ARCH=$1 cmake --workflow --preset cross; }
 
 if [[ ${1:-} == --list ]]; then

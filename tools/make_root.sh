@@ -3,7 +3,7 @@
 # mmdebstrap, from the package registry that this machine's apt sources name for its own
 # release, and installs there what building and testing this project need: debian/control's
 # Build-Depends (apt-get build-dep) and the lists of tools/packages.sh named by LIST...
-# (checks, or cross:ARCH,ARCH). With the one LIST tester, it installs autopkgtest alone,
+# (checks, pages-64k, or cross:ARCH,ARCH). With the one LIST tester, it installs autopkgtest alone,
 # so that a package tested there gets only what it and its tests declare. A clone of the
 # last commit goes to FOLDER/src.
 # Usage: tools/make_root.sh SUITE FOLDER [LIST...]
@@ -20,6 +20,7 @@ uri=$(apt-get indextargets --format '$(RELEASE) $(REPO_URI)' 'Identifier: Packag
 architectures=$(dpkg --print-architecture)
 for list in "$@"; do
     if [[ $list == cross:* ]]; then architectures+=",${list#cross:}"; fi
+    if [[ $list == pages-64k ]]; then architectures+=",ppc64el"; fi
 done
 # A Release file may be past its Valid-Until where a registry serves a release that is
 # still in the making (testing); the roots are made for one run of the checks and thrown
@@ -45,7 +46,7 @@ lists=("$@")
     packages=()
     for list in $LISTS; do
         case $list in
-            checks) read -ra more <<<"$(tools/packages.sh checks)" ;;
+            checks | pages-64k) read -ra more <<<"$(tools/packages.sh "$list")" ;;
             cross:*)
                 architectures=${list#cross:}
                 read -ra more <<<"$(tools/packages.sh cross ${architectures//,/ })"

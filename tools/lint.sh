@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks formatting and runs clang-tidy over every source, and that the cross presets and
-# the documents follow tools/architectures; exits non-zero on any finding.
+# Checks formatting and runs clang-tidy over every source, and that DEVELOPING.md's
+# Platforms follow tools/architectures; exits non-zero on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/check_consistency.sh

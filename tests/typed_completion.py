@@ -10,13 +10,15 @@ the caller's environment, but for a home of its own, which holds notes.csv and t
 configuration. Exits 1 when a row fails, 77 when the shell cannot be started in a
 pseudo-terminal here."""
 
+import fcntl
 import os
-import pty
 import re
 import select
 import shutil
+import struct
 import sys
 import tempfile
+import termios
 import time
 
 # What each row catches, what is typed, a Tab between each two pieces (Enter follows the
@@ -76,10 +78,34 @@ def setup(shell, completion, home):
 
 class Terminal:
     def __init__(self, command, environment):
-        self.pid, self.fd = pty.fork()
+        # The parent keeps the terminal's end too, to see how much typed input is unread.
+        self.fd, self.terminal = os.openpty()
+        self.pid = os.fork()
         if self.pid == 0:
+            os.setsid()
+            fcntl.ioctl(self.terminal, termios.TIOCSCTTY, 0)
+            for standard in range(3):
+                os.dup2(self.terminal, standard)
             os.execvpe(command[0], command, environment)
         self.seen = b""
+
+    def sleeps(self):
+        """How often the shell has gone to sleep so far."""
+        with open(f"/proc/{self.pid}/status") as status:
+            for line in status:
+                if line.startswith("voluntary_ctxt_switches:"):
+                    return int(line.split()[1])
+        return 0
+
+    def waits_for_input(self):
+        """Whether the shell sleeps with all that was typed read, and no command of its own
+        running: it waits for more."""
+        with open(f"/proc/{self.pid}/stat") as stat:
+            state = stat.read().rpartition(")")[2].split()[0]
+        tasks = f"/proc/{self.pid}/task"
+        children = any(open(f"{tasks}/{task}/children").read().split() for task in os.listdir(tasks))
+        unread = struct.unpack("i", fcntl.ioctl(self.terminal, termios.FIONREAD, b"\0" * 4))[0]
+        return state == "S" and not children and unread == 0
 
     def read(self, seconds):
         """What the shell writes within seconds, its questions answered."""
@@ -112,6 +138,21 @@ class Terminal:
     def type(self, text):
         os.write(self.fd, text.encode())
 
+    def type_and_settle(self, text, seconds=60):
+        """Types text and returns what the shell writes until it has done with it: it has
+        woken (where text is not empty), read it all, and waits for more with nothing left
+        to write."""
+        sleeps = self.sleeps()
+        self.type(text)
+        got = b""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            chunk = self.read(0.005)
+            got += chunk
+            if not chunk and (not text or self.sleeps() > sleeps) and self.waits_for_input():
+                break
+        return got
+
 
 def plain(data):
     """Terminal output without its control sequences and carriage returns."""
@@ -141,14 +182,13 @@ def main():
     if terminal.until(b"READY42") is None:
         print(f"FAIL {shell} did not start: {plain(terminal.seen)!r}")
         sys.exit(1)
-    terminal.read(0.5)
+    terminal.type_and_settle("")
     failures = 0
     for name, pieces, expected, hint in ROWS:
         expected = expected.replace("{home}", home)
         shown = ""
         for piece in pieces[:-1]:
-            terminal.type(piece + "\t")
-            shown += plain(terminal.read(0.6))
+            shown += plain(terminal.type_and_settle(piece + "\t"))
         terminal.type(pieces[-1] + "\n")
         output = terminal.until(PROMPT.encode())
         ran = plain(output or b"")

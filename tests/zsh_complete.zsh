@@ -3,7 +3,8 @@
 # line, then a line holding only "--end--"; the completion functions of DIRECTORY loaded.
 # Usage: zsh_complete.zsh DIRECTORY 'COMMAND LINE'...
 # One zsh in a pseudo-terminal types each line and TAB; a stand-in for compadd keeps the
-# matches that the completion functions add, in a file read back after each line.
+# matches that the completion functions add, in a file read back once TAB, which completes
+# and then marks the file, is done.
 setopt err_exit
 zmodload zsh/zpty
 directory=${1:A}
@@ -20,16 +21,18 @@ zpty -w completing "compadd() {
     builtin compadd \"\$@\"; return result
 }"
 zpty -w completing "zstyle ':completion:*' menu no; zstyle ':completion:*' list-prompt ''"
+zpty -w completing "complete-and-mark() { zle expand-or-complete; print -r -- --done-- >> ${(q)matches} }"
+zpty -w completing "zle -N complete-and-mark; bindkey '^I' complete-and-mark"
 # The marker is computed, so the echo of what is typed cannot match it.
 zpty -w completing "print ready\$((6*7))"
 zpty -r -m completing ignored '*ready42*'
 for line in "${@[2,-1]}"; do
     : >$matches
     zpty -w -n completing "$line"$'\t'
-    sleep 0.1
+    until grep -qx -- --done-- $matches; do zpty -r -t completing ignored || sleep 0.01; done
     zpty -w -n completing $'\C-u'
     zpty -w completing "print done\$((6*7))"
     zpty -r -m completing ignored '*done42*'
-    sort -u $matches
+    grep -vx -- --done-- $matches | sort -u
     print -r -- --end--
 done

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
+#include <string>
 
 #include "declared_program.hpp"
 #include "expected_usage.hpp"
@@ -75,6 +77,22 @@ TEST(UsageListing, QuotesTextDefaultsAndIndentsEveryUsageLine) {
               "    \tHow to run\n"
               "    \twhen\n"
               "    \tasked (default \"fast \\\"x\\\"\")\n");
+}
+
+// As many options as the table has room for, declared against byte order.
+TEST(UsageListing, ListsAFullTableInByteOrder) {
+    std::array<std::int64_t, OptionSet::capacity> values{};
+    constexpr std::array<std::string_view, OptionSet::capacity> names{"d", "c", "b", "a"};
+    OptionSet options;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_FALSE(options.add(values.at(i), names.at(i), 0, "N"));
+    }
+    std::string expected = "Usage of x:\n";
+    for (const char* name : {"a", "b", "c", "d"}) {
+        expected += std::string("  -") + name + " int\n    \tN\n";
+    }
+    EXPECT_EQ(written_text([&](TextWriter& out) { usage_listing("x", options.declared(), out); }),
+              expected);
 }
 
 std::string write_error_text(int system_error) {

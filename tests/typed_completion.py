@@ -12,6 +12,7 @@ pseudo-terminal here."""
 
 import fcntl
 import os
+import pwd
 import re
 import select
 import shutil
@@ -22,11 +23,12 @@ import termios
 import time
 
 # What each row catches, what is typed, a Tab between each two pieces (Enter follows the
-# last), what the completed command then prints ({home} for the shell's home), and what the
+# last), what the completed command then prints ({home} for the shell's home, {root} for
+# root's), and what the
 # shell may show below the line after a Tab: nothing, or lines in each of which the row's
 # regular expression finds a match (the options listed, or zsh's word for what is wanted
 # there, with the format that zsh's configuration for new users sets), but never another
-# listing or an empty heading.
+# listing or an empty heading; and the shells it is for, if not all.
 ROWS = [
     ("the options alone are listed", ["spanimport -", "-file x"], "x\n0\n1\n",
      r"-(file|columnStart|columnEnd)\b|^Completing option *$"),
@@ -42,6 +44,13 @@ ROWS = [
     # A value left in the word of its option is not expanded by zsh.
     ("a completed file name after ~/ reaches the program expanded",
      ["spanimport -fi", "~/no", ""], "{home}/notes.csv\n0\n1\n", "Completing file to import"),
+    # No shell expands ~ after "=": the completion puts the home folder in its place, but
+    # fish's, which keeps what was typed.
+    ("an attached ~/ path reaches the program expanded", ["spanimport --file=~/no", ""],
+     "{home}/notes.csv\n0\n1\n", "Completing file to import", {"bash", "zsh"}),
+    ("~ and a part of a user's name complete to that user's home",
+     ["spanimport -file ~roo", "."], "{root}/.\n0\n1\n", "Completing file to import",
+     {"bash", "zsh"}),
     # Quoted, ~ is a file name's first letter, which no file here has.
     ("a quoted ~ stays as typed", ['spanimport -file "~/no', '"'], "~/no\n0\n1\n",
      "Completing `file to import'"),
@@ -184,8 +193,10 @@ def main():
         sys.exit(1)
     terminal.type_and_settle("")
     failures = 0
-    for name, pieces, expected, hint in ROWS:
-        expected = expected.replace("{home}", home)
+    for name, pieces, expected, hint, *shells in ROWS:
+        if shells and shell not in shells[0]:
+            continue
+        expected = expected.replace("{home}", home).replace("{root}", pwd.getpwnam("root").pw_dir)
         shown = ""
         for piece in pieces[:-1]:
             shown += plain(terminal.type_and_settle(piece + "\t"))

@@ -57,8 +57,9 @@ BENCHMARK(parse_many)->Arg(10'000)->Arg(50'000)->Arg(100'000);
 // Quoted into /dev/null, so that what is measured is the quoting and its writes.
 void quote_bytes(benchmark::State& state, char byte) {
     const std::string value(std::size_t{128} * 1024, byte);
-    // Room for the whole quoted value, as the program has it.
-    std::vector<char> text_buffer(4 * value.size() + 2);
+    // Room for the whole quoted value, so that it goes to the system in one write, as in the
+    // program.
+    std::vector<char> text_buffer((spanimport::longest_quoted_byte * value.size()) + 2);
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     for (auto _ : state) {
         spanimport::TextWriter out(null, text_buffer);

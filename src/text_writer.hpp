@@ -39,7 +39,8 @@ class TextWriter {
         used_ = 0;
         return error_;
     }
-    // The same, then closes the descriptor, whose error is a failed write too.
+    // The same, then, if everything was written, closes the descriptor, whose error is a
+    // failed write too; after a failure the descriptor stays open.
     [[nodiscard]] std::optional<WriteError> finish_and_close() {
         if (!finish()) error_ = close_after_writing(descriptor_);
         return error_;

@@ -4,8 +4,8 @@
 # (tools/source_archive.sh), unpacked in an empty folder, and runs dpkg-buildpackage (its
 # flags, the test suite in dh_auto_test) as an unprivileged user whose home does not exist,
 # with no temporary folder but one beside the source folder and no pseudo-terminals (an
-# empty /dev/pts in a mount namespace of its own): the tests that need a pseudo-terminal
-# skip, every other test must pass. Then lintian --pedantic checks the .changes (the source
+# empty /dev/pts in a mount namespace of its own): every test that the package build runs
+# must pass. Then lintian --pedantic checks the .changes (the source
 # and binary packages), and the package's fields and files and Debian's hardening-check its
 # program. The packages are left in build/package for the as-installed test, and the
 # program in build/package/spanimport for the start-up budget.

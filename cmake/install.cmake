@@ -1,14 +1,10 @@
 # What is installed, and where: the program, its manual page, the completions for bash, zsh
 # and fish, and the documentation.
 
-# The project's changelog is debian/changelog, which Debian's tools read as it stands. Its
-# newest entry must be the version being built, and gives the manual page its date.
+# The newest entry of debian/changelog, whose version the project's is, gives the manual page
+# its date.
 file(STRINGS ${PROJECT_SOURCE_DIR}/debian/changelog changelog_entries
     REGEX "^(${PROJECT_NAME} \\(| -- )")
-list(GET changelog_entries 0 newest_entry)
-if(NOT newest_entry MATCHES "^${PROJECT_NAME} \\(${PROJECT_VERSION}\\) ")
-    message(FATAL_ERROR "debian/changelog starts with '${newest_entry}', not version ${PROJECT_VERSION}")
-endif()
 list(GET changelog_entries 1 newest_signature)
 if(NOT newest_signature MATCHES ", ([0-9][0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
     message(FATAL_ERROR "debian/changelog: no date in '${newest_signature}'")

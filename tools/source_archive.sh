@@ -8,9 +8,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 folder=$(realpath "${1:-.}")
 commit=${2:-HEAD}
-version=$(git -C "$root" show "$commit:CMakeLists.txt" |
-    sed -n 's/^ *VERSION \([0-9][0-9.]*\)$/\1/p' | head -1)
-[[ -n $version ]] || { echo "no VERSION in the commit's CMakeLists.txt" >&2; exit 1; }
+version=$(git -C "$root" show "$commit:debian/changelog" |
+    sed -n '1s/^spanimport (\([0-9][0-9.]*\)) .*/\1/p')
+[[ -n $version ]] || { echo "no version in the commit's debian/changelog" >&2; exit 1; }
 archive=$folder/spanimport-$version.tar.gz
 git -C "$root" -c tar.umask=022 -c tar.tar.gz.command="gzip -cn" archive --format=tar.gz \
     --prefix="spanimport-$version/" -o "$archive" "$commit"

@@ -11,11 +11,13 @@
 #include "fuzz_check.hpp"
 #include "printable_table.hpp"
 #include "quote.hpp"
+#include "utf8.hpp"
 #include "written_text.hpp"
 
 namespace {
 
 using spanimport::fuzzing::require;
+using spanimport::testing_support::append_utf8;
 
 std::string quoted(std::string_view bytes) {
     return spanimport::testing_support::written_text(
@@ -126,25 +128,6 @@ std::optional<unsigned long> hex_value(std::string_view digits) {
     return value;
 }
 
-void append_utf8(std::string& out, unsigned long code_point) {
-    const auto byte = [&out](unsigned long value) { out += static_cast<char>(value); };
-    if (code_point < 0x80) {
-        byte(code_point);
-    } else if (code_point < 0x800) {
-        byte(0xC0 | (code_point >> 6));
-        byte(0x80 | (code_point & 0x3F));
-    } else if (code_point < 0x10000) {
-        byte(0xE0 | (code_point >> 12));
-        byte(0x80 | ((code_point >> 6) & 0x3F));
-        byte(0x80 | (code_point & 0x3F));
-    } else {
-        byte(0xF0 | (code_point >> 18));
-        byte(0x80 | ((code_point >> 12) & 0x3F));
-        byte(0x80 | ((code_point >> 6) & 0x3F));
-        byte(0x80 | (code_point & 0x3F));
-    }
-}
-
 // Reads a quoted text back into its bytes, or nothing when it is not one.
 std::optional<std::string> unquote(std::string_view quoted) {
     if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"') return std::nullopt;
@@ -171,7 +154,7 @@ std::optional<std::string> unquote(std::string_view quoted) {
         if (kind == 'x') {
             bytes += static_cast<char>(*value);
         } else {
-            append_utf8(bytes, *value);
+            append_utf8(bytes, static_cast<char32_t>(*value));
         }
         i += digit_count;
     }

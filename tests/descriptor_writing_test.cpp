@@ -21,12 +21,14 @@
 #include <thread>
 #include <vector>
 
+#include "read_to_end.hpp"
 #include "table_rows.hpp"
 
 namespace spanimport {
 namespace {
 
 using testing_support::PrintTo;
+using testing_support::read_to_end;
 using testing_support::row_name;
 
 // One scripted answer of a device to a write.
@@ -232,21 +234,11 @@ bool is_full(const Pipe& pipe) {
            static_cast<std::size_t>(held) >= pipe.capacity;
 }
 
-std::string read_all(int descriptor) {
-    std::string bytes;
-    std::array<char, 4096> buffer{};
-    ssize_t count = 0;
-    while ((count = ::read(descriptor, buffer.data(), buffer.size())) > 0) {
-        bytes.append(buffer.data(), static_cast<std::size_t>(count));
-    }
-    return bytes;
-}
-
 TEST(WriteAll, WritesEverythingThroughAPipeSmallerThanTheText) {
     Pipe pipe = smallest_pipe();
     const std::string text(4 * pipe.capacity, 'x');
     std::string received;
-    std::thread drain([&] { received = read_all(pipe.reader.get()); });
+    std::thread drain([&] { received = read_to_end(pipe.reader.get()); });
     EXPECT_FALSE(write_text(pipe.writer.get(), text).has_value());
     pipe.writer.close();
     drain.join();
@@ -323,7 +315,7 @@ TEST_P(WaitOnAFullPipe, GoesOnThroughInterruptionsUntilTheReaderReads) {
     while (!is_full(pipe)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // Long enough for some interruptions; the outcome does not rest on it.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const std::string received = read_all(pipe.reader.get());
+    const std::string received = read_to_end(pipe.reader.get());
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status));

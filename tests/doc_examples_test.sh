@@ -6,15 +6,11 @@
 # on both sides of a manual page's, as a terminal expands them.
 # Usage: doc_examples_test.sh DOCUMENT PROGRAM...   (DOCUMENT may be gzipped)
 set -u
-document=$1
 program=("${@:2}")
 # shellcheck source=shell_test_support.sh
 source "$(dirname "$0")/shell_test_support.sh"
-
-bin=$(mktemp -d)
-trap 'rm -rf "$bin"' EXIT
-program_on_path "$bin" "${program[@]}"
-document=$(uncompressed "$document" "$bin")
+open_document "$1"
+program_on_path "$scratch" "${program[@]}"
 
 # The examples as fenced blocks: a Markdown document as it is, a manual page rendered,
 # each paragraph of EXAMPLES a block without its indentation.
@@ -40,7 +36,7 @@ run_block() {
         [[ $line == '$ '* ]] &&
             script+="printf '%s\\n' $(printf '%q' "$line"); (exit \$status); ${line#\$ }; status=\$?"$'\n'
     done
-    shown=$(cd "$bin" && PATH="$bin:$PATH" sh -c "$script" 2>&1)
+    shown=$(cd "$scratch" && PATH="$scratch:$PATH" sh -c "$script" 2>&1)
     [[ $document == *.md ]] || shown=$(expand <<<"$shown")
     examples=$((examples + 1))
     if [[ $shown == "$expected" ]]; then

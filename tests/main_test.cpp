@@ -54,6 +54,7 @@ struct ProcessCase {
     std::string output;
     std::string diagnostic;  // the line before the usage listing, if any
     int exit_status;
+    std::string invocation = program;  // argv[0], the program's path unless given
 };
 
 class Program : public testing::TestWithParam<ProcessCase> {};
@@ -440,16 +441,7 @@ TEST(NonBlockingStreams, WaitingForAStalledReaderCostsNoProcessorTime) {
 // The longest texts of each stream go to the system in one write call each, so that a reader
 // of a pipe or a socket of messages gets them whole. The longest of all quotes DEL, whose
 // escape is the longest for one byte, with the longest invocation name in its listing.
-struct OneWriteCase {
-    const char* name;
-    std::string invocation;  // argv[0]
-    std::vector<std::string> arguments;
-    std::string output;
-    std::string diagnostic;  // the line before the usage listing, if any
-    int exit_status;
-};
-
-class OneWrite : public testing::TestWithParam<OneWriteCase> {};
+class OneWrite : public testing::TestWithParam<ProcessCase> {};
 
 TEST_P(OneWrite, TheLongestTextsGoInOneWriteCall) {
     const auto& row = GetParam();
@@ -479,37 +471,27 @@ std::string quoted_bytes(std::size_t count, std::string_view escape) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OneWrite,
-    testing::Values(OneWriteCase{"report_of_a_128_kib_value",
-                                 std::string(name),
-                                 {"-file", large_value()},
-                                 large_value() + "\n0\n1\n",
-                                 "",
-                                 success_status},
-                    OneWriteCase{"invalid_utf8_quoted_byte_for_byte",
-                                 std::string(name),
-                                 {"-columnStart", std::string(large_value_size, '\xff')},
-                                 "",
-                                 "invalid value " + quoted_bytes(large_value_size, "\\xff") +
-                                     " for flag -columnStart: parse error\n",
-                                 usage_status},
-                    OneWriteCase{"delete_quoted_with_the_longest_invocation_name",
-                                 std::string(large_value_size, 'n'),
-                                 {"-columnStart", std::string(large_value_size, '\x7f')},
-                                 "",
-                                 "invalid value " + quoted_bytes(large_value_size, "\\u007f") +
-                                     " for flag -columnStart: parse error\n",
-                                 usage_status}),
+    testing::Values(ProcessCase{"report_of_a_128_kib_value",
+                                {"-file", large_value()},
+                                large_value() + "\n0\n1\n",
+                                "",
+                                success_status},
+                    ProcessCase{"invalid_utf8_quoted_byte_for_byte",
+                                {"-columnStart", std::string(large_value_size, '\xff')},
+                                "",
+                                "invalid value " + quoted_bytes(large_value_size, "\\xff") +
+                                    " for flag -columnStart: parse error\n",
+                                usage_status},
+                    ProcessCase{"delete_quoted_with_the_longest_invocation_name",
+                                {"-columnStart", std::string(large_value_size, '\x7f')},
+                                "",
+                                "invalid value " + quoted_bytes(large_value_size, "\\u007f") +
+                                    " for flag -columnStart: parse error\n",
+                                usage_status,
+                                std::string(large_value_size, 'n')}),
     row_name);
 
-struct StackLimitCase {
-    const char* name;
-    std::vector<std::string> arguments;
-    std::string output;
-    std::string error;
-    int exit_status;
-};
-
-class UnderTheStackLimitOfEcho : public testing::TestWithParam<StackLimitCase> {};
+class UnderTheStackLimitOfEcho : public testing::TestWithParam<ProcessCase> {};
 
 // The smallest stack limit, a whole number of pages, under which /bin/echo prints arguments
 // as it should. echo's argv[0] is lengthened by what the program's path has more than echo's,
@@ -550,23 +532,22 @@ TEST_P(UnderTheStackLimitOfEcho, TheProgramWritesItsWholeText) {
     EXPECT_EQ(result.signal, 0) << "under a stack limit of " << limit << " bytes";
     EXPECT_EQ(result.exit_status, row.exit_status);
     EXPECT_EQ(result.output, row.output);
-    EXPECT_EQ(result.error, row.error);
+    EXPECT_EQ(result.error, expected_error(row.diagnostic, row.exit_status));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnderTheStackLimitOfEcho,
-    testing::Values(StackLimitCase{"report",
-                                   {"-file", "sample.txt", "-columnStart", "3", "-columnEnd", "7"},
-                                   "sample.txt\n3\n7\n",
-                                   "",
-                                   success_status},
-                    StackLimitCase{"diagnostic_quoting_120_kb",
-                                   {"-columnStart", std::string(120'000, 'v')},
-                                   "",
-                                   "invalid value \"" + std::string(120'000, 'v') +
-                                       "\" for flag -columnStart: parse error\n" +
-                                       expected_usage_listing(name),
-                                   usage_status}),
+    testing::Values(ProcessCase{"report",
+                                {"-file", "sample.txt", "-columnStart", "3", "-columnEnd", "7"},
+                                "sample.txt\n3\n7\n",
+                                "",
+                                success_status},
+                    ProcessCase{"diagnostic_quoting_120_kb",
+                                {"-columnStart", std::string(120'000, 'v')},
+                                "",
+                                "invalid value \"" + std::string(120'000, 'v') +
+                                    "\" for flag -columnStart: parse error\n",
+                                usage_status}),
     row_name);
 
 // The bytes that the kernel counts against its limit on the arguments and environment of a

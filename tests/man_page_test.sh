@@ -4,13 +4,11 @@
 # exactly in sh.
 # Usage: man_page_test.sh MANUAL_PAGE PROGRAM...   (MANUAL_PAGE may be gzipped)
 set -u
-page=$1
 program=("${@:2}")
 # shellcheck source=shell_test_support.sh
 source "$(dirname "$0")/shell_test_support.sh"
-bin=$(mktemp -d)
-trap 'rm -rf "$bin"' EXIT
-page=$(uncompressed "$page" "$bin")
+open_document "$1"
+page=$document
 
 warnings=$(groff -man -ww -z "$page" 2>&1)
 [[ -z $warnings ]] || fail "groff -man -ww -z: $warnings"
@@ -50,10 +48,10 @@ done
 # doc_examples_test.sh.
 recipe=$(sed -n '/^Read the settings into the variables/,/^\.EE/p' "$page" |
     sed '1,/^\.EX/d; /^\.EE/d' | sed 's/\\-/-/g; s/\\e/\\/g')
-program_on_path "$bin" "${program[@]}"
+program_on_path "$scratch" "${program[@]}"
 read_back() {
     local out
-    out=$(PATH="$bin:$PATH" sh -c "$recipe
+    out=$(PATH="$scratch:$PATH" sh -c "$recipe
 printf '[%s] [%s] [%s]' \"\$file\" \"\$start\" \"\$end\"" sh \
         -file "$1" -columnStart 3 -columnEnd 7 2>&1)
     echo "$out status $?"

@@ -20,6 +20,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "read_to_end.hpp"
+
 namespace spanimport::testing_support {
 namespace {
 
@@ -83,13 +85,8 @@ TracedCalls traced_calls(const std::string& trace_path) {
 
 // The bytes of a regular file the child wrote; the file goes.
 std::string read_back(const ChildStream& stream) {
-    std::string bytes;
-    std::array<char, 65536> buffer{};
-    ssize_t count = 0;
-    for (off_t at = 0; (count = pread(stream.child_end, buffer.data(), buffer.size(), at)) > 0;
-         at += count) {
-        bytes.append(buffer.data(), static_cast<std::size_t>(count));
-    }
+    lseek(stream.child_end, 0, SEEK_SET);
+    std::string bytes = read_to_end(stream.child_end);
     close(stream.child_end);
     unlink(stream.path.c_str());
     return bytes;

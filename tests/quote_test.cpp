@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "table_rows.hpp"
+#include "utf8.hpp"
 #include "written_text.hpp"
 
 namespace spanimport {
@@ -94,21 +95,7 @@ TEST(QuoteLength, NoByteTakesMoreThanTheLongestQuotedByte) {
     for (int byte = 0; byte <= 0xff; ++byte) inputs.emplace_back(1, static_cast<char>(byte));
     for (char32_t code_point = 0x80; code_point <= 0x10ffff; ++code_point) {
         if (code_point >= 0xd800 && code_point <= 0xdfff) continue;
-        std::string& encoded = inputs.emplace_back();
-        const auto continuation = [&](int shift) {
-            encoded += static_cast<char>(0x80 | ((code_point >> shift) & 0x3f));
-        };
-        if (code_point < 0x800) {
-            encoded += static_cast<char>(0xc0 | (code_point >> 6));
-        } else if (code_point < 0x10000) {
-            encoded += static_cast<char>(0xe0 | (code_point >> 12));
-            continuation(6);
-        } else {
-            encoded += static_cast<char>(0xf0 | (code_point >> 18));
-            continuation(12);
-            continuation(6);
-        }
-        continuation(0);
+        testing_support::append_utf8(inputs.emplace_back(), code_point);
     }
     // Each quoted on a line of its own: a quoted text never holds a line break.
     const std::string lines = testing_support::written_text([&](TextWriter& out) {

@@ -40,6 +40,14 @@ finish() {
     exit 0
 }
 
+# open_document DOCUMENT makes a scratch folder, removed at exit, and sets document to the
+# path of DOCUMENT as text: itself, or for a DOCUMENT.gz a copy unpacked there.
+open_document() {
+    scratch=$(mktemp -d)
+    trap 'rm -rf "$scratch"' EXIT
+    document=$(uncompressed "$1" "$scratch")
+}
+
 # uncompressed FILE FOLDER prints the path of FILE as text: itself, or for a FILE.gz (as a
 # package installs documents) a copy unpacked into FOLDER.
 uncompressed() {

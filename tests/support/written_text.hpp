@@ -13,6 +13,7 @@
 #include <string>
 #include <system_error>
 
+#include "read_to_end.hpp"
 #include "text_writer.hpp"
 
 namespace spanimport::testing_support {
@@ -44,14 +45,8 @@ std::string written_text(Append append) {
         ::close(file);
         throw std::system_error(error->system_error, std::generic_category(), "writing");
     }
-    std::string bytes;
-    std::array<char, 4096> buffer{};
-    ssize_t count = 0;
-    off_t offset = 0;
-    while ((count = pread(file, buffer.data(), buffer.size(), offset)) > 0) {
-        bytes.append(buffer.data(), static_cast<std::size_t>(count));
-        offset += count;
-    }
+    lseek(file, 0, SEEK_SET);
+    std::string bytes = read_to_end(file);
     ::close(file);
     return bytes;
 }

@@ -133,6 +133,19 @@ def median_wall(command, runs):
     return statistics.median(int(line.split()[1]) / 1e9 for line in output.splitlines()[1:])
 
 
+def check_same_reports(options):
+    """Exits unless every peer reports what the program reports, for the typical command line
+    and for none, so that all do the same work and the peer's defaults are the program's."""
+    for arguments in (TYPICAL, []):
+        expected = subprocess.run([options.program] + arguments, capture_output=True,
+                                  check=True).stdout
+        for name in ("peer", "package", "debian_peer"):
+            command = [getattr(options, name)] + arguments
+            got = subprocess.run(command, capture_output=True, check=True).stdout
+            if got != expected:
+                sys.exit(f"{' '.join(command)} reports {got!r}, the program {expected!r}")
+
+
 def measure(options):
     """Every figure, each measured once: the callgrind counts of the typical run of every
     program and of the release program with each long vector and with one environment
@@ -216,6 +229,7 @@ def main():
                         help="fail when the instruction counts, heap allocations or peak memory "
                              "miss their goals; the wall times are reported, not checked")
     options = parser.parse_args()
+    check_same_reports(options)
     met = report(options, measure(options))
     if options.budget:
         if not met:

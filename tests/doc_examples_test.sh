@@ -59,4 +59,12 @@ while IFS= read -r line; do
     fi
 done < <(blocks)
 ((examples > 0)) || fail "$document has no examples"
+# A Markdown document's table of the options states the default that the program reports.
+if [[ $document == *.md ]]; then
+    while IFS=$'\t' read -r name value; do
+        stated=$(grep "^| \`-$name\` |" "$document" | cut -d'|' -f4 | xargs)
+        [[ $stated == "$value" ]] ||
+            fail "the table states -$name's default as '$stated', the program reports '$value'"
+    done < <(reported_defaults "${program[@]}")
+fi
 finish

@@ -42,6 +42,13 @@ for name in "${declared[@]}"; do
     fi
 done
 
+# Each option's paragraph states the default that the program reports.
+while IFS=$'\t' read -r name value; do
+    stated=$(sed -n "/^\.BI \\\\-$name /,/^\.TP/p" <<<"$options_section" |
+        sed -n 's/^The default is \(.*\)\.$/\1/p')
+    [[ $stated == "$value" ]] || fail "-$name's default is stated as '$stated', reported as '$value'"
+done < <(reported_defaults "${program[@]}")
+
 # The recipe as a reader sees it, roff's escapes for a hyphen and a backslash undone, run
 # by sh: on a name with blanks at both ends, which a plain read would trim, and on a name
 # with a newline, which it must refuse. The examples of output are run by

@@ -108,6 +108,17 @@ declared_usage() {
         sed -n '/^  -/{s/^  -\([^ ]*\) .*/\1/;h;n;s/^    \t//;s/ (default .*)$//;H;x;s/\n/\t/;p;}'
 }
 
+# reported_defaults PROGRAM... prints, one per line, each option's name, a tab and its
+# default as the program reports it without arguments, whose lines are the file, the start
+# column and the end column, in that order; an empty text as "empty", as the documents say.
+reported_defaults() {
+    local names=(file columnStart columnEnd) i=0 value
+    while IFS= read -r value; do
+        printf '%s\t%s\n' "${names[i]}" "${value:-empty}"
+        i=$((i + 1))
+    done < <("$@")
+}
+
 # option_forms PROGRAM... prints both forms of every declared option, -name and --name,
 # sorted and on one line: what a completion offers after a lone hyphen.
 option_forms() {

@@ -29,19 +29,31 @@ set(spanimport_zsh_folder_rule [[
         set(zsh_folder vendor-completions)
     endif()]])
 install(CODE "${spanimport_zsh_folder_rule}")
-# What each install wrote, kept in the build tree so that tools/uninstall.sh removes what
-# was installed under the destination it is given and no more: the folders that the install
-# made, found before any file is installed, and the files. One file per destination (the
-# absolute prefix, behind DESTDIR), named by it with "%" and "/" escaped, lines "folder PATH"
-# and "file PATH": a second install to the same destination adds to what the first made.
-# The folder that holds them is made here, by whoever configures, so that a record that an
-# install as root leaves is a file the build's owner can still remove. The install script
-# runs under CMake's oldest policies: no IN_LIST.
+
+# Every file that is installed, under the prefix: the one list of them. Each install's record
+# is made from it before a file is copied, and an install whose rules below copied others
+# fails.
+set(spanimport_installed_files
+    ${CMAKE_INSTALL_BINDIR}/spanimport
+    ${CMAKE_INSTALL_MANDIR}/man1/spanimport.1
+    ${CMAKE_INSTALL_DATADIR}/bash-completion/completions/spanimport
+    "${CMAKE_INSTALL_DATADIR}/zsh/\${zsh_folder}/_spanimport"
+    ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d/spanimport.fish
+    ${CMAKE_INSTALL_DOCDIR}/README.md
+    ${CMAKE_INSTALL_DOCDIR}/LICENSE
+    ${CMAKE_INSTALL_DOCDIR}/changelog)
+
+# What each install writes, kept in the build tree so that tools/uninstall.sh removes what
+# was installed under the destination it is given and no more, even after an install that
+# failed midway: the folders that the install makes, found before any file is copied, and
+# the files. One record per destination (the absolute prefix, behind DESTDIR), whose first
+# line is "destination PATH", then lines "folder PATH" and "file PATH": a second install to
+# the same destination adds to what the first made. The folder that holds the records is
+# made here, by whoever configures, so that a record that an install as root leaves is a
+# file the build's owner can still remove. The install script runs under CMake's oldest
+# policies: no IN_LIST.
 set(spanimport_install_records "${PROJECT_BINARY_DIR}/installs")
 file(MAKE_DIRECTORY "${spanimport_install_records}")
-set(spanimport_install_folders ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}/man1
-    ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
-    ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d ${CMAKE_INSTALL_DOCDIR})
 install(CODE "
     # A relative prefix is taken from the current folder, as CMake installs to it.
     get_filename_component(spanimport_prefix \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
@@ -49,22 +61,24 @@ install(CODE "
     string(REPLACE % %25 spanimport_record \"\${spanimport_destination}\")
     string(REPLACE / %2F spanimport_record \"\${spanimport_record}\")
     set(spanimport_record \"${spanimport_install_records}/\${spanimport_record}\")
-    set(spanimport_recorded)
+    set(spanimport_recorded \"destination \${spanimport_destination}\")
     if(EXISTS \"\${spanimport_record}\")
         file(STRINGS \"\${spanimport_record}\" spanimport_recorded)
     endif()
-    foreach(folder ${spanimport_install_folders} ${CMAKE_INSTALL_DATADIR}/zsh/\${zsh_folder})
-        set(path \"\${spanimport_destination}/\${folder}\")
+    set(spanimport_installing ${spanimport_installed_files})
+    foreach(file \${spanimport_installing})
+        get_filename_component(path \"\${spanimport_destination}/\${file}\" DIRECTORY)
         while(NOT EXISTS \"\${path}\")
             list(APPEND spanimport_recorded \"folder \${path}\")
             get_filename_component(path \"\${path}\" DIRECTORY)
         endwhile()
-    endforeach()")
+        list(APPEND spanimport_recorded \"file \${spanimport_destination}/\${file}\")
+    endforeach()
+    list(REMOVE_DUPLICATES spanimport_recorded)
+    list(JOIN spanimport_recorded \"\\n\" spanimport_lines)
+    file(WRITE \"\${spanimport_record}\" \"\${spanimport_lines}\\n\")")
 install(TARGETS spanimport RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/spanimport.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-# The completions for bash, zsh and fish, in that order.
-set(spanimport_completion_files
-    completion/spanimport.bash completion/_spanimport completion/spanimport.fish)
 install(FILES completion/spanimport.bash
     DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
     RENAME spanimport)
@@ -77,16 +91,20 @@ install(FILES completion/spanimport.fish
 install(FILES doc/user-guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME README.md)
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES debian/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# Last, once every file is installed. CMake then writes its own install_manifest.txt, which
-# it could not open if an install as root had left it: it goes first, as the build's owner
-# may remove it.
+# Last, once every file is installed: the files that the rules copied must be the list's.
+# CMake then writes its own install_manifest.txt, which it could not open if an install as
+# root had left it: it goes first, as the build's owner may remove it.
 install(CODE "
     # CMake lists the files without DESTDIR.
+    set(spanimport_copied)
     foreach(file \${CMAKE_INSTALL_MANIFEST_FILES})
-        get_filename_component(file \"\$ENV{DESTDIR}\${file}\" ABSOLUTE)
-        list(APPEND spanimport_recorded \"file \${file}\")
+        get_filename_component(file \"\${file}\" ABSOLUTE)
+        file(RELATIVE_PATH file \"\${spanimport_prefix}\" \"\${file}\")
+        list(APPEND spanimport_copied \"\${file}\")
     endforeach()
-    list(REMOVE_DUPLICATES spanimport_recorded)
-    list(JOIN spanimport_recorded \"\\n\" spanimport_recorded)
-    file(REMOVE \"\${spanimport_record}\" \"${PROJECT_BINARY_DIR}/install_manifest.txt\")
-    file(WRITE \"\${spanimport_record}\" \"\${spanimport_recorded}\\n\")")
+    list(SORT spanimport_copied)
+    list(SORT spanimport_installing)
+    if(NOT spanimport_copied STREQUAL spanimport_installing)
+        message(FATAL_ERROR \"the install copied \${spanimport_copied}, not the files that cmake/install.cmake lists: \${spanimport_installing}\")
+    endif()
+    file(REMOVE \"${PROJECT_BINARY_DIR}/install_manifest.txt\")")

@@ -57,14 +57,18 @@ for prefix in /usr /usr/local; do
             { cat "$stage.log"; exit 1; }
     done
     installed=$stage$prefix
-    for file in bin/spanimport share/man/man1/spanimport.1 \
-        share/bash-completion/completions/spanimport $zsh_folder/_spanimport \
-        share/fish/vendor_completions.d/spanimport.fish share/doc/spanimport/README.md \
-        share/doc/spanimport/LICENSE share/doc/spanimport/changelog; do
-        [[ -f $installed/$file ]] || fail "$prefix/$file is not installed"
+    # Exactly these files, which the README lists too.
+    expected=(bin/spanimport share/man/man1/spanimport.1
+        share/bash-completion/completions/spanimport "$zsh_folder/_spanimport"
+        share/fish/vendor_completions.d/spanimport.fish share/doc/spanimport/README.md
+        share/doc/spanimport/LICENSE share/doc/spanimport/changelog)
+    files=$(cd "$installed" && find . -type f | sed 's:^\./::' | sort | xargs)
+    [[ $files == "$(printf '%s\n' "${expected[@]}" | sort | xargs)" ]] ||
+        fail "installed under $prefix: $files"
+    for file in "${expected[@]}"; do
+        grep -qF "\`$file\`" "$here/../README.md" ||
+            fail "the README does not list $file"
     done
-    unexpected=$(cd "$stage" && find . -type f | sed 's:^\.::' | grep -v "^$prefix/\(bin\|share/\(man\|bash-completion\|zsh\|fish\|doc\)\)/")
-    [[ -z $unexpected ]] || fail "installed outside the usual folders: $unexpected"
     fish_folder=$prefix/share/fish/vendor_completions.d
     for shell in zsh fish; do
         command -v "$shell" >/dev/null || missing "$shell" "where it searches"
@@ -115,6 +119,19 @@ uninstall=$here/../tools/uninstall.sh
 # that the build's owner cannot remove.
 made=$(find "$build/installs" -mindepth 1 -type d)
 [[ -z $made ]] || fail "the installs made folders in the build tree: $made"
+
+# An install that fails midway, here at the documentation's folder, which a file is in the
+# way of, leaves nothing that the uninstall does not remove.
+stage=$build/install-test/failed
+rm -rf "$stage"
+mkdir -p "$stage/usr/share"
+touch "$stage/usr/share/doc"
+if DESTDIR=$stage cmake --install "$build" --prefix /usr >"$stage.log" 2>&1; then
+    fail "an install with a file in the way of a folder succeeded"
+fi
+DESTDIR=$stage bash "$here/../tools/uninstall.sh" "$build" /usr || fail "the uninstall after a failed install"
+left=$(cd "$stage" && find . -mindepth 1 | sort | xargs)
+[[ $left == "./usr ./usr/share ./usr/share/doc" ]] || fail "the uninstall after a failed install left '$left'"
 
 # A relative prefix, from the folder that it is relative to.
 scratch=$build/install-test

@@ -56,12 +56,14 @@ done
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends =~ ^libc6( |,|$) && $depends != *libstdc++* && $depends != *libgcc* ]] ||
     fail "Depends is '$depends', not libc6 alone"
-for file in usr/bin/spanimport usr/share/man/man1/spanimport.1.gz \
-    usr/share/bash-completion/completions/spanimport usr/share/zsh/vendor-completions/_spanimport \
-    usr/share/fish/vendor_completions.d/spanimport.fish usr/share/doc/spanimport/README.md.gz \
-    usr/share/doc/spanimport/copyright usr/share/doc/spanimport/changelog.gz; do
-    [[ -f $unpacked/$file ]] || fail "$file is not in the package"
-done
+# Exactly what an install to /usr puts there (README.md), as Debian packages it: the
+# documents compressed, the licence in the copyright file.
+files=$(cd "$unpacked" && find . -type f | sed 's:^\./::' | sort | xargs)
+expected=(usr/bin/spanimport usr/share/man/man1/spanimport.1.gz
+    usr/share/bash-completion/completions/spanimport usr/share/zsh/vendor-completions/_spanimport
+    usr/share/fish/vendor_completions.d/spanimport.fish usr/share/doc/spanimport/README.md.gz
+    usr/share/doc/spanimport/copyright usr/share/doc/spanimport/changelog.gz)
+[[ $files == "$(printf '%s\n' "${expected[@]}" | sort | xargs)" ]] || fail "the package holds $files"
 program=$unpacked/usr/bin/spanimport
 # The Depends must allow no C library that lacks a version the program needs, as the loader
 # would refuse the program there. dpkg-shlibdeps dates the symbols that the program imports,

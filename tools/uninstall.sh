@@ -12,9 +12,9 @@ fi
 build=$1
 # As the install resolves it: absolute, "." and ".." taken out, symbolic links kept.
 destination=$(realpath -m -s -- "${DESTDIR:-}$(realpath -m -s -- "$2")")
-record=${destination//%/%25}
-record=$build/installs/${record//\//%2F}
-if [[ ! -f $record ]]; then
+# The record whose first line names this destination (cmake/install.cmake writes them).
+record=$(grep -lxF -- "destination $destination" "$build"/installs/* 2>/dev/null | head -1 || true)
+if [[ -z $record ]]; then
     echo "tools/uninstall.sh: $build has not installed to $destination; nothing was removed" >&2
     exit 2
 fi

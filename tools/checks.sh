@@ -19,12 +19,17 @@ check_clang() { cmake --workflow --preset clang; }
 check_sanitize() { cmake --workflow --preset sanitize; }
 check_memcheck() { cmake --workflow --preset memcheck; }
 check_package() { tools/check_package.sh; }
-# As the README's packaging section has it: in the tree that the Quick start built, with the
-# README's plain CMake build too (the program alone, as the suite ran in the Quick start),
-# whose build folders stay out of the source package. The tests ran in the package check.
+# The README's plain CMake build, which must print no warning, and its tests; then the
+# package as the README's packaging section has it, in that tree, whose build folders stay
+# out of the source package. The package's tests ran in the package check.
 check_tree-package() {
-    cmake -S . -B build/plain -DBUILD_TESTING=OFF
-    cmake --build build/plain
+    cmake -S . -B build/plain
+    cmake --build build/plain | tee build/checks/plain-build.log
+    if grep -i 'warning' build/checks/plain-build.log; then
+        echo "the plain build warns"
+        return 1
+    fi
+    ctest --test-dir build/plain
     DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -us -uc
     if tar -tf ../spanimport_"$(dpkg-parsechangelog -S Version)".tar.* | grep '^[^/]*/build/'; then
         echo "the source package holds build output"

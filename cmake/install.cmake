@@ -50,8 +50,7 @@ set(spanimport_installed_files
 # line is "destination PATH", then lines "folder PATH" and "file PATH": a second install to
 # the same destination adds to what the first made. The folder that holds the records is
 # made here, by whoever configures, so that a record that an install as root leaves is a
-# file the build's owner can still remove. The install script runs under CMake's oldest
-# policies: no IN_LIST.
+# file the build's owner can still remove.
 set(spanimport_install_records "${PROJECT_BINARY_DIR}/installs")
 file(MAKE_DIRECTORY "${spanimport_install_records}")
 install(CODE "

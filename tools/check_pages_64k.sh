@@ -59,13 +59,15 @@ tar -C "$root" -cf - build/pages-64k | tar -C "$files$root" -xf -
 cat >"$files/init" <<EOF
 #!/bin/bash
 export PATH=/usr/sbin:/usr/bin:/sbin:/bin
+# The initramfs is in memory and writable: /tmp is a folder of it, which also keeps a build
+# tree under /tmp in view.
 mkdir -p /proc /sys /dev /tmp
+chmod 1777 /tmp
 busybox mount -t proc proc /proc
 busybox mount -t sysfs sysfs /sys
 busybox mount -t devtmpfs devtmpfs /dev
 mkdir -p /dev/pts
 busybox mount -t devpts devpts /dev/pts
-busybox mount -t tmpfs tmpfs /tmp
 echo
 echo "page size: \$(getconf PAGESIZE) bytes, kernel \$(uname -r)"
 cd "$build" && ctest --output-on-failure --no-tests=error --parallel 2 | cat

@@ -31,13 +31,10 @@ echo "== the tests for ppc64el, built as the package builds them"
 ) >"$build.log" 2>&1 || { tail -40 "$build.log"; exit 1; }
 
 echo "== the machine's files: Debian's ppc64el packages of this release"
-codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-uri=$(apt-get indextargets --format '$(RELEASE) $(REPO_URI)' 'Identifier: Packages' |
-    awk -v codename="$codename" '$1 == codename { print $2; exit }')
-[[ -n $uri ]] || { echo "no package registry for $codename in the apt sources"; exit 1; }
+uri=$("$root/tools/registry.sh")
 mmdebstrap --quiet --variant=extract --architectures=ppc64el \
     --include=linux-image-powerpc64le,busybox-static,libc-bin,libstdc++6,bash,coreutils,grep,sed,strace,binutils,cmake \
-    "$codename" "$machine/packages.tar" "$uri"
+    "$(. /etc/os-release && echo "$VERSION_CODENAME")" "$machine/packages.tar" "$uri"
 files=$machine/files
 mkdir -p "$files"
 # The kernel's modules, documents and translations are not needed to run the tests.

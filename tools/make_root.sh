@@ -11,10 +11,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 suite=$1 folder=$2
 shift 2
-codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-uri=$(apt-get indextargets --format '$(RELEASE) $(REPO_URI)' 'Identifier: Packages' |
-    awk -v codename="$codename" '$1 == codename { print $2; exit }')
-[[ -n $uri ]] || { echo "no package registry for $codename in the apt sources" >&2; exit 1; }
+uri=$("$root/tools/registry.sh")
 
 # This machine's architecture, and those of the cross lists.
 architectures=$(dpkg --print-architecture)

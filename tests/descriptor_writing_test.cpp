@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/select.h>
 #include <sys/time.h>
@@ -21,12 +20,14 @@
 #include <thread>
 #include <vector>
 
+#include "pipe_is_full.hpp"
 #include "read_to_end.hpp"
 #include "table_rows.hpp"
 
 namespace spanimport {
 namespace {
 
+using testing_support::pipe_is_full;
 using testing_support::PrintTo;
 using testing_support::read_to_end;
 using testing_support::row_name;
@@ -228,12 +229,6 @@ Pipe smallest_pipe() {
     return {FileDescriptor(ends[0]), FileDescriptor(ends[1]), static_cast<std::size_t>(capacity)};
 }
 
-bool is_full(const Pipe& pipe) {
-    int held = 0;
-    return ioctl(pipe.reader.get(), FIONREAD, &held) == 0 &&
-           static_cast<std::size_t>(held) >= pipe.capacity;
-}
-
 TEST(WriteAll, WritesEverythingThroughAPipeSmallerThanTheText) {
     Pipe pipe = smallest_pipe();
     const std::string text(4 * pipe.capacity, 'x');
@@ -312,7 +307,8 @@ TEST_P(WaitOnAFullPipe, GoesOnThroughInterruptionsUntilTheReaderReads) {
         _exit(device.waits > 0 ? 0 : 2);
     }
     pipe.writer.close();
-    while (!is_full(pipe)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!pipe_is_full(pipe.reader.get()))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // Long enough for some interruptions; the outcome does not rest on it.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const std::string received = read_to_end(pipe.reader.get());

@@ -383,8 +383,8 @@ INSTANTIATE_TEST_SUITE_P(
             "a\n0\n1\n",
             ""},
         // The output pipe is full, and the wait for its reader fails: the pipe holds what
-        // the first write took, its 64 KiB, which the reader reads once the program has
-        // ended.
+        // the first write took, as much as it can, which the reader reads once the program
+        // has ended.
         StreamFaultCase{"failed_wait",
                         {"-file", large_value()},
                         {.nonblocking = true,
@@ -392,7 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
                          .fault = InjectedFault{"select,pselect6", "error=ENOMEM"}},
                         write_failure_status,
                         0,
-                        std::string(std::size_t{64} * 1024, 'v'),
+                        std::string(spanimport::testing_support::capacity_of_a_pipe, 'v'),
                         "write error: cannot allocate memory\n",
                         1},
         // A wait that finds nothing, as none without a timeout should, is waited again; the

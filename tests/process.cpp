@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -20,6 +19,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "pipe_is_full.hpp"
 #include "read_to_end.hpp"
 
 namespace spanimport::testing_support {
@@ -144,12 +144,6 @@ bool has_ended(pid_t child) {
            ended.si_pid == child;
 }
 
-bool is_full(int parent_end) {
-    int held = 0;
-    return parent_end >= 0 && ioctl(parent_end, FIONREAD, &held) == 0 &&
-           held >= fcntl(parent_end, F_GETPIPE_SZ);
-}
-
 // Returns once reading may start: once the child has filled one of the pipes behind these
 // ends, and has waited twice where asked, or once it has ended. However long the child takes
 // to start (a memory checker or an emulator takes most of a second), it then meets a pipe
@@ -157,13 +151,15 @@ bool is_full(int parent_end) {
 void wait_for_reading(Reading reading, const std::array<int, 2>& parent_ends, pid_t child,
                       const std::string& trace_path) {
     constexpr timespec pause{0, 1'000'000};
+    const auto a_pipe_is_full = [&] {
+        return pipe_is_full(parent_ends[0]) || pipe_is_full(parent_ends[1]);
+    };
     const auto may_read = [&] {
         switch (reading) {
             case Reading::at_once: return true;
-            case Reading::once_full: return is_full(parent_ends[0]) || is_full(parent_ends[1]);
+            case Reading::once_full: return a_pipe_is_full();
             case Reading::once_waited_twice:
-                return (is_full(parent_ends[0]) || is_full(parent_ends[1])) &&
-                       traced_calls(trace_path).waits >= 2;
+                return a_pipe_is_full() && traced_calls(trace_path).waits >= 2;
             case Reading::once_ended: return false;
         }
         return true;

@@ -62,9 +62,8 @@ for prefix in /usr /usr/local; do
         share/bash-completion/completions/spanimport "$zsh_folder/_spanimport"
         share/fish/vendor_completions.d/spanimport.fish share/doc/spanimport/README.md
         share/doc/spanimport/LICENSE share/doc/spanimport/changelog)
-    files=$(cd "$installed" && find . -type f | sed 's:^\./::' | sort | xargs)
-    [[ $files == "$(printf '%s\n' "${expected[@]}" | sort | xargs)" ]] ||
-        fail "installed under $prefix: $files"
+    files=$(files_under "$installed")
+    [[ $files == "$(sorted "${expected[@]}")" ]] || fail "installed under $prefix: $files"
     for file in "${expected[@]}"; do
         grep -qF "\`$file\`" "$here/../README.md" ||
             fail "the README does not list $file"
@@ -99,12 +98,12 @@ for prefix in /usr /usr/local; do
     [[ $output == $'sample.txt\n3\n7' ]] || fail "the installed program wrote '$output'"
     for shell in bash zsh fish; do
         case $shell in
-            bash) completion_check=(completion_test.sh "$installed/share/bash-completion/completions/spanimport") ;;
-            zsh) completion_check=(shell_completion_test.sh zsh "$installed/$zsh_folder/_spanimport") ;;
-            fish) completion_check=(shell_completion_test.sh fish "$stage$fish_folder/spanimport.fish") ;;
+            bash) completion_test=(completion_test.sh "$installed/share/bash-completion/completions/spanimport") ;;
+            zsh) completion_test=(shell_completion_test.sh zsh "$installed/$zsh_folder/_spanimport") ;;
+            fish) completion_test=(shell_completion_test.sh fish "$stage$fish_folder/spanimport.fish") ;;
         esac
-        SPANIMPORT_TYPED_ROWS=no bash "$here/${completion_check[0]}" "${completion_check[@]:1}" "$installed/bin/spanimport" \
-            >/dev/null
+        SPANIMPORT_TYPED_ROWS=no bash "$here/${completion_test[0]}" "${completion_test[@]:1}" \
+            "$installed/bin/spanimport" >/dev/null
         case $? in
             0) ;;
             77) skip "the installed $shell completion, in part" ;;
@@ -129,7 +128,7 @@ touch "$stage/usr/share/doc"
 if DESTDIR=$stage cmake --install "$build" --prefix /usr >"$stage.log" 2>&1; then
     fail "an install with a file in the way of a folder succeeded"
 fi
-DESTDIR=$stage bash "$here/../tools/uninstall.sh" "$build" /usr || fail "the uninstall after a failed install"
+DESTDIR=$stage bash "$uninstall" "$build" /usr || fail "the uninstall after a failed install"
 left=$(cd "$stage" && find . -mindepth 1 | sort | xargs)
 [[ $left == "./usr ./usr/share ./usr/share/doc" ]] || fail "the uninstall after a failed install left '$left'"
 

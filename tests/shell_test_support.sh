@@ -40,6 +40,11 @@ finish() {
     exit 0
 }
 
+# files_under FOLDER prints the files under FOLDER, by their paths from it, sorted and on one
+# line; sorted WORD... prints the words so, to be compared with it.
+files_under() { (cd "$1" && find . -type f | sed 's:^\./::' | sort | xargs); }
+sorted() { printf '%s\n' "$@" | sort | xargs; }
+
 # open_document DOCUMENT makes a scratch folder, removed at exit, and sets document to the
 # path of DOCUMENT as text: itself, or for a DOCUMENT.gz a copy unpacked there.
 open_document() {

@@ -5,9 +5,8 @@
 # flags, the test suite in dh_auto_test) as an unprivileged user whose home does not exist,
 # with no temporary folder but one beside the source folder and no pseudo-terminals (an
 # empty /dev/pts in a mount namespace of its own): every test that the package build runs
-# must pass. Then lintian --pedantic checks the .changes (the source
-# and binary packages), and the package's fields and files and Debian's hardening-check its
-# program. The packages are left in build/package for the as-installed test, and the
+# must pass. Then lintian --pedantic checks the .changes (the source and binary packages),
+# and the package's fields and files and Debian's hardening-check its program. The packages are left in build/package for the as-installed test, and the
 # program in build/package/spanimport for the start-up budget.
 # tools/check_reproducible.sh builds the package again, varied.
 set -euo pipefail
@@ -47,7 +46,7 @@ deb=$scratch/build/spanimport_${version}_$architecture.deb
 unpacked=$scratch/unpacked
 dpkg-deb -x "$deb" "$unpacked"
 # shellcheck source=../tests/shell_test_support.sh
-source "$root/tests/shell_test_support.sh"  # fail and failures
+source "$root/tests/shell_test_support.sh"  # fail, failures, files_under and sorted
 for field in Package=spanimport Version="$version" Section=utils Architecture="$architecture"; do
     value=$(dpkg-deb -f "$deb" "${field%%=*}")
     [[ $value == "${field#*=}" ]] || fail "${field%%=*} is '$value'"
@@ -58,12 +57,12 @@ depends=$(dpkg-deb -f "$deb" Depends)
     fail "Depends is '$depends', not libc6 alone"
 # Exactly what an install to /usr puts there (README.md), as Debian packages it: the
 # documents compressed, the licence in the copyright file.
-files=$(cd "$unpacked" && find . -type f | sed 's:^\./::' | sort | xargs)
+files=$(files_under "$unpacked")
 expected=(usr/bin/spanimport usr/share/man/man1/spanimport.1.gz
     usr/share/bash-completion/completions/spanimport usr/share/zsh/vendor-completions/_spanimport
     usr/share/fish/vendor_completions.d/spanimport.fish usr/share/doc/spanimport/README.md.gz
     usr/share/doc/spanimport/copyright usr/share/doc/spanimport/changelog.gz)
-[[ $files == "$(printf '%s\n' "${expected[@]}" | sort | xargs)" ]] || fail "the package holds $files"
+[[ $files == "$(sorted "${expected[@]}")" ]] || fail "the package holds $files"
 program=$unpacked/usr/bin/spanimport
 # The Depends must allow no C library that lacks a version the program needs, as the loader
 # would refuse the program there. dpkg-shlibdeps dates the symbols that the program imports,

@@ -1,22 +1,7 @@
 # What is installed, and where: the program, its manual page, the completions for bash, zsh
 # and fish, and the documentation.
 
-# The newest entry of debian/changelog, whose version the project's is, gives the manual page
-# its date.
-file(STRINGS ${PROJECT_SOURCE_DIR}/debian/changelog changelog_entries
-    REGEX "^(${PROJECT_NAME} \\(| -- )")
-list(GET changelog_entries 1 newest_signature)
-if(NOT newest_signature MATCHES ", ([0-9][0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
-    message(FATAL_ERROR "debian/changelog: no date in '${newest_signature}'")
-endif()
-set(month_names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-list(FIND month_names ${CMAKE_MATCH_2} month_index)
-math(EXPR month "${month_index} + 1")
-if(month LESS 10)
-    set(month "0${month}")
-endif()
-set(SPANIMPORT_RELEASE_DATE "${CMAKE_MATCH_3}-${month}-${CMAKE_MATCH_1}")
-
+# The manual page, with the version and the date of debian/changelog's newest entry.
 configure_file(man/spanimport.1.in ${PROJECT_BINARY_DIR}/spanimport.1 @ONLY)
 
 # zsh looks in vendor-completions for what the distribution installs under /usr, and in

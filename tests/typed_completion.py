@@ -24,11 +24,10 @@ import time
 
 # What each row catches, what is typed, a Tab between each two pieces (Enter follows the
 # last), what the completed command then prints ({home} for the shell's home, {root} for
-# root's), and what the
-# shell may show below the line after a Tab: nothing, or lines in each of which the row's
-# regular expression finds a match (the options listed, or zsh's word for what is wanted
-# there, with the format that zsh's configuration for new users sets), but never another
-# listing or an empty heading; and the shells it is for, if not all.
+# root's), and what the shell may show below the line after a Tab: nothing, or lines in each
+# of which the row's regular expression finds a match (the options listed, or zsh's word for
+# what is wanted there, with the format that zsh's configuration for new users sets), but
+# never another listing or an empty heading; and the shells it is for, if not all.
 ROWS = [
     ("the options alone are listed", ["spanimport -", "-file x"], "x\n0\n1\n",
      r"-(file|columnStart|columnEnd)\b|^Completing option *$"),
@@ -112,7 +111,10 @@ class Terminal:
         with open(f"/proc/{self.pid}/stat") as stat:
             state = stat.read().rpartition(")")[2].split()[0]
         tasks = f"/proc/{self.pid}/task"
-        children = any(open(f"{tasks}/{task}/children").read().split() for task in os.listdir(tasks))
+        children = False
+        for task in os.listdir(tasks):
+            with open(f"{tasks}/{task}/children") as listed:
+                children = children or bool(listed.read().split())
         unread = struct.unpack("i", fcntl.ioctl(self.terminal, termios.FIONREAD, b"\0" * 4))[0]
         return state == "S" and not children and unread == 0
 
@@ -193,10 +195,11 @@ def main():
         sys.exit(1)
     terminal.type_and_settle("")
     failures = 0
+    root_home = pwd.getpwnam("root").pw_dir
     for name, pieces, expected, hint, *shells in ROWS:
         if shells and shell not in shells[0]:
             continue
-        expected = expected.replace("{home}", home).replace("{root}", pwd.getpwnam("root").pw_dir)
+        expected = expected.replace("{home}", home).replace("{root}", root_home)
         shown = ""
         for piece in pieces[:-1]:
             shown += plain(terminal.type_and_settle(piece + "\t"))

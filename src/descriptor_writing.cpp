@@ -12,8 +12,7 @@ namespace spanimport {
 // ends by the signal, as a pipeline expects.
 void end_by_broken_pipe() {
     static_cast<void>(std::signal(SIGPIPE, SIG_DFL));
-    sigset_t broken_pipe{};
-    sigemptyset(&broken_pipe);
+    sigset_t broken_pipe{};  // value-initialised: empty, as sigemptyset makes it
     sigaddset(&broken_pipe, SIGPIPE);
     sigprocmask(SIG_UNBLOCK, &broken_pipe, nullptr);
     static_cast<void>(raise(SIGPIPE));

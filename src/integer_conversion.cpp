@@ -60,8 +60,8 @@ bool underscores_are_well_placed(std::string_view text) {
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '_') {
+            // A digit follows, which the next turn finds.
             if (!previous_is_digit || i + 1 == text.size() || !is_digit(text[i + 1])) return false;
-            previous_is_digit = false;
         } else {
             previous_is_digit = is_digit(text[i]);
         }

@@ -37,24 +37,11 @@ std::optional<DecodedCharacter> decode_utf8(std::string_view bytes) {
     const std::uint8_t lead = byte_at(bytes, 0);
     if (lead < first_non_ascii) return DecodedCharacter{lead, 1};
 
-    std::size_t length = 0;
-    char32_t code_point = 0;
-    char32_t smallest = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code_point = lead & 0x1FU;
-        smallest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code_point = lead & 0x0FU;
-        smallest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code_point = lead & 0x07U;
-        smallest = 0x10000;
-    } else {
-        return std::nullopt;
-    }
+    // Below 0xC2, a continuation or the lead of an overlong pair; above 0xF4, past U+10FFFF.
+    if (lead < 0xC2 || lead > 0xF4) return std::nullopt;
+    const std::size_t length = lead <= 0xDF ? 2 : lead <= 0xEF ? 3 : 4;
+    // The lead's own bits: five of a pair's, four of a triple's, three of a quadruple's.
+    char32_t code_point = lead & (0x7FU >> length);
     if (bytes.size() < length) return std::nullopt;
     for (std::size_t i = 1; i < length; ++i) {
         const std::uint8_t byte = byte_at(bytes, i);
@@ -62,7 +49,9 @@ std::optional<DecodedCharacter> decode_utf8(std::string_view bytes) {
         code_point = (code_point << 6U) | (byte & 0x3FU);
     }
     const bool surrogate = code_point >= 0xD800 && code_point <= 0xDFFF;
-    if (code_point < smallest || surrogate || code_point > 0x10FFFF) return std::nullopt;
+    // The smallest code point that needs this many bytes, by length: shorter is overlong.
+    constexpr std::array<char32_t, 5> smallest{0, 0, 0x80, 0x800, 0x10000};
+    if (code_point < smallest[length] || surrogate || code_point > 0x10FFFF) return std::nullopt;
     return DecodedCharacter{code_point, length};
 }
 

@@ -105,6 +105,8 @@ TEST(WriteErrorLine, StartsTheSystemsDescriptionInLowerCase) {
     // The first capital letter of the alphabet is lowered too.
     EXPECT_EQ(write_error_text(E2BIG), "write error: argument list too long\n");
     EXPECT_EQ(write_error_text(EDQUOT), "write error: disk quota exceeded\n");
+    // The one description that starts with no letter keeps its first character.
+    EXPECT_EQ(write_error_text(ELIBSCN), "write error: .lib section in a.out corrupted\n");
     EXPECT_EQ(write_error_text(-1), "write error: unknown error -1\n");
 }
 

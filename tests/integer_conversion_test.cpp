@@ -134,6 +134,20 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"negative_unsigned_max", "-0xffffffffffffffff", out_of_range}),
     row_name);
 
+// The short decimal path ends at its first byte that is no digit: only the NUL that ends
+// the text may make it a whole value; every other byte, the control characters among them,
+// takes the general path, which refuses it.
+TEST(ParseInt64, EveryByteButADigitAfterADigitIsAParseError) {
+    for (int byte = 1; byte <= 255; ++byte) {
+        if (byte >= '0' && byte <= '9') continue;
+        const std::string text{'1', static_cast<char>(byte)};
+        for (const Int64Result& result : {parse_int64(text), parse_int64(text.c_str())}) {
+            ASSERT_FALSE(result.has_value()) << "for the byte " << byte;
+            EXPECT_EQ(result.reason(), parse_error) << "for the byte " << byte;
+        }
+    }
+}
+
 TEST(FormatInt64, WritesPlainDecimal) {
     EXPECT_EQ(format_int64(0).view(), "0");
     EXPECT_EQ(format_int64(-5).view(), "-5");

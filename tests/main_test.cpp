@@ -167,10 +167,26 @@ TEST(ProgramName, UsageNamesTheInvocationExactlyAsGiven) {
     EXPECT_EQ(result.error, expected_usage_listing(invocation));
 }
 
+TEST(ProgramName, EmptyInvocationNameReportsTheDefaults) {
+    if (spanimport::testing_support::wrapped()) GTEST_SKIP() << "a wrapper sets argv[0] itself";
+    const RunResult result = spanimport::testing_support::run_program(program, {""});
+    EXPECT_EQ(result.exit_status, success_status);
+    EXPECT_EQ(result.output, "\n0\n1\n");
+    EXPECT_EQ(result.error, "");
+}
+
 TEST(ProgramName, EmptyArgumentVectorReportsTheDefaults) {
     if (spanimport::testing_support::wrapped()) GTEST_SKIP() << "a wrapper sets argv[0] itself";
     if (spanimport::testing_support::emulated()) {
         GTEST_SKIP() << "an emulator always gives the program an argv[0]";
+    }
+    if (const int given =
+            spanimport::testing_support::run_program(SPANIMPORT_TEST_ARGUMENT_COUNT, {})
+                .exit_status;
+        given != 0) {
+        GTEST_SKIP() << "this kernel gives a program started with an empty argument vector "
+                     << "argc " << given << " (an empty argv[0], as Linux does from 5.18 on), "
+                     << "which EmptyInvocationNameReportsTheDefaults checks";
     }
     const RunResult result = spanimport::testing_support::run_program(program, {});
     EXPECT_EQ(result.exit_status, success_status);
@@ -200,36 +216,24 @@ class StreamFault : public testing::TestWithParam<StreamFaultCase> {};
 
 // Why strace cannot trace the program alone here, or nothing when it can, as a fault
 // injected into its calls and a count of its writes or waits need: a wrapper or emulator in
-// front makes system calls of its own, which they would take in too. CI (CI=true) installs
-// strace, so there a strace that is missing or may not trace is a failure.
+// front makes system calls of its own, which they would take in too. This project's CI
+// (SPANIMPORT_CI=true) installs strace, so there a strace that is missing or may not trace
+// is a failure.
 std::optional<std::string> why_the_program_cannot_be_traced() {
     if (spanimport::testing_support::wrapped() || spanimport::testing_support::emulated()) {
         return "a wrapper or emulator in front would be traced too";
     }
     if (!spanimport::testing_support::can_trace()) {
-        const char* const ci = std::getenv("CI");
+        const char* const ci = std::getenv("SPANIMPORT_CI");
         if (ci != nullptr && std::string_view(ci) == "true") {
-            ADD_FAILURE() << "strace cannot trace here, though CI installs it";
+            ADD_FAILURE() << "strace cannot trace here, though this project's CI installs it";
         }
         return "strace is missing or may not trace here";
     }
     return std::nullopt;
 }
 
-TEST_P(StreamFault, IsReportedOrEndsByTheSignal) {
-    const auto& row = GetParam();
-    if (row.options.no_descriptors_allowed &&
-        !spanimport::testing_support::starts_without_opening_files()) {
-        GTEST_SKIP() << "the program opens files to start: a loader, wrapper or emulator";
-    }
-    const auto untraced = why_the_program_cannot_be_traced();
-    if (untraced &&
-        (row.options.fault.injected() || row.options.reading == Reading::once_waited_twice)) {
-        GTEST_SKIP() << *untraced;
-    }
-    RunOptions options = row.options;
-    options.count_calls = row.least_waits > 0 && !untraced;
-    const RunResult result = run(row.arguments, options);
+void expect_the_row(const StreamFaultCase& row, const RunResult& result) {
     EXPECT_EQ(result.exit_status, row.exit_status);
     EXPECT_EQ(result.signal, row.signal);
     if (captured(row.options.output)) {
@@ -238,6 +242,39 @@ TEST_P(StreamFault, IsReportedOrEndsByTheSignal) {
     if (captured(row.options.error)) {
         EXPECT_EQ(result.error, row.error);
     }
+}
+
+TEST_P(StreamFault, IsReportedOrEndsByTheSignal) {
+    const auto& row = GetParam();
+    if (row.options.no_descriptors_allowed &&
+        !spanimport::testing_support::starts_without_opening_files()) {
+        GTEST_SKIP() << "the program opens files to start: a loader, wrapper or emulator";
+    }
+    if (row.options.first_of_a_pid_namespace) {
+        if (spanimport::testing_support::wrapped() || spanimport::testing_support::emulated()) {
+            GTEST_SKIP() << "a wrapper or emulator would be the namespace's first process";
+        }
+        if (!spanimport::testing_support::can_start_a_pid_namespace()) {
+            GTEST_SKIP() << "unshare cannot make a PID namespace here";
+        }
+    }
+    const bool needs_a_trace =
+        row.options.fault.injected() || row.options.reading == Reading::once_waited_twice;
+    if (!needs_a_trace && row.least_waits == 0) {
+        const RunResult result = run(row.arguments, row.options);
+        expect_the_row(row, result);
+        return;
+    }
+    const auto untraced = why_the_program_cannot_be_traced();
+    if (untraced && needs_a_trace) GTEST_SKIP() << *untraced;
+    if (row.options.fault.injected() && !spanimport::testing_support::can_inject()) {
+        GTEST_SKIP() << "strace traces here but cannot inject a fault into a program of this "
+                        "architecture: a write given retval=0 by it did not return 0";
+    }
+    RunOptions options = row.options;
+    options.count_calls = row.least_waits > 0 && !untraced;
+    const RunResult result = run(row.arguments, options);
+    expect_the_row(row, result);
     if (row.least_waits == 0) return;
     if (untraced) GTEST_SKIP() << "the texts are checked, the waits not counted: " << *untraced;
     EXPECT_GE(result.waits, row.least_waits);
@@ -283,6 +320,15 @@ INSTANTIATE_TEST_SUITE_P(
                          .broken_pipe_signal = Signal::ignored},
                         -1,
                         SIGPIPE,
+                        "",
+                        ""},
+        // The signal, raised, does not end a namespace's first process: it exits with
+        // the status a shell gives a process that the signal ended.
+        StreamFaultCase{"broken_output_pipe_as_a_namespace_s_first_process",
+                        {},
+                        {.output = Sink::broken_pipe, .first_of_a_pid_namespace = true},
+                        128 + SIGPIPE,
+                        0,
                         "",
                         ""},
         StreamFaultCase{"broken_output_pipe_signal_blocked",
@@ -389,7 +435,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {"-file", large_value()},
                         {.nonblocking = true,
                          .reading = Reading::once_ended,
-                         .fault = InjectedFault{"select,pselect6", "error=ENOMEM"}},
+                         .fault = InjectedFault{"?select,pselect6", "error=ENOMEM"}},
                         write_failure_status,
                         0,
                         std::string(spanimport::testing_support::capacity_of_a_pipe, 'v'),
@@ -401,7 +447,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {"-file", large_value()},
                         {.nonblocking = true,
                          .reading = Reading::once_waited_twice,
-                         .fault = InjectedFault{"select,pselect6", "retval=0"}},
+                         .fault = InjectedFault{"?select,pselect6", "retval=0"}},
                         success_status,
                         0,
                         large_value() + "\n0\n1\n",

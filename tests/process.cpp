@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -59,9 +60,13 @@ struct ChildStream {
 // A new file in the temporary folder, open for writing; its path goes to path.
 int temporary_file(std::string& path) {
     const char* const folder = std::getenv("TMPDIR");
-    path = std::string(folder != nullptr ? folder : "/tmp") + "/spanimport.XXXXXX";
+    const std::string folder_path = folder != nullptr ? folder : "/tmp";
+    path = folder_path + "/spanimport.XXXXXX";
     const int file = mkostemp(path.data(), O_CLOEXEC);
-    if (file < 0) throw std::runtime_error("mkostemp");
+    if (file < 0) {
+        throw std::runtime_error("no temporary file can be made in " + folder_path + ": " +
+                                 std::strerror(errno));
+    }
     return file;
 }
 
@@ -205,6 +210,25 @@ void drain(ChildStream& output, ChildStream& error, bool slow, RunResult& result
     }
 }
 
+// The exit status of these words run as a command with no output kept, or -1 where it
+// could not start or ended by a signal.
+int status_of(std::vector<const char*> words) {
+    words.push_back(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execvp(words[0], const_cast<char* const*>(words.data()));
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 }  // namespace
 
 bool wrapped() { return !wrapper_words().empty(); }
@@ -213,21 +237,27 @@ bool emulated() { return !words_of(emulator).empty(); }
 
 bool starts_without_opening_files() { return static_program && !wrapped() && !emulated(); }
 
-bool can_trace() {
-    const pid_t child = fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        const char* const words[] = {"strace", "-qq", "-o", "/dev/null", "true", nullptr};
-        execvp(words[0], const_cast<char* const*>(words));
-        _exit(127);
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+bool can_trace() { return status_of({"strace", "-qq", "-o", "/dev/null", "true"}) == 0; }
+
+bool can_inject() {
+    static const bool injects =
+        status_of({"strace", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e",
+                   "inject=write:retval=0", SPANIMPORT_TEST_WRITE_PROBE}) == 1;
+    return injects;
+}
+
+// unshare(1) makes the namespace; one who is not root needs a user namespace for it, as
+// a rootless container has.
+std::vector<const char*> pid_namespace_words() {
+    std::vector<const char*> words{"unshare", "--pid", "--fork", "--kill-child"};
+    if (geteuid() != 0) words.insert(words.end(), {"--user", "--map-root-user"});
+    return words;
+}
+
+bool can_start_a_pid_namespace() {
+    std::vector<const char*> words = pid_namespace_words();
+    words.push_back("true");
+    return status_of(words) == 0;
 }
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& argv,
@@ -242,7 +272,9 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     if (traced) {
         ::close(temporary_file(trace_path));
         const auto& fault = options.fault;
-        std::string calls = "write,select,pselect6";
+        // A name that the architecture lacks is no error with its '?': riscv64 and the mips
+        // architectures have no select, which the C library makes of pselect6.
+        std::string calls = "write,?select,pselect6";
         if (fault.injected()) (calls += ",") += fault.calls;
         std::vector<std::string> strace{"strace", "-qq", "-o", trace_path, "-e", "trace=" + calls};
         if (fault.injected()) {
@@ -259,10 +291,14 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         }
         words.insert(words.begin(), strace.begin(), strace.end());
     }
-    // strace starts the program with the path as argv[0], so a shell between them gives it
-    // the argv[0] asked for; the shell writes nothing, and replaces itself by the program.
+    // strace starts the program with the path as argv[0], so exec_as between them gives it
+    // the argv[0] asked for, and replaces itself by the program.
     if (traced && !wrapped() && !emulated() && !argv.empty() && argv.front() != program) {
-        words.insert(words.end(), {"bash", "-c", R"(exec -a "$0" "$@")", argv.front()});
+        words.insert(words.end(), {SPANIMPORT_TEST_EXEC_AS, argv.front()});
+    }
+    if (options.first_of_a_pid_namespace) {
+        const std::vector<const char*> launcher = pid_namespace_words();
+        words.insert(words.begin(), launcher.begin(), launcher.end());
     }
     if (std::vector<std::string> emulator_words = words_of(emulator); !emulator_words.empty()) {
         for (auto& word : emulator_words) words.push_back(std::move(word));

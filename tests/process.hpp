@@ -40,8 +40,9 @@ enum class Signal : std::uint8_t {
 };
 
 // What strace makes of each of some system calls, as its -e inject takes it: the calls
-// ("close", or "select,pselect6" for a wait, as the C library makes select of pselect6 on
-// x86-64) and what they return instead ("error=EPIPE", "retval=0"). On standard output alone,
+// ("close", or "?select,pselect6" for a wait, as the C library makes select of pselect6 on
+// x86-64 and where there is no select) and what they return instead ("error=EPIPE",
+// "retval=0"). On standard output alone,
 // which must then be a regular file (as a file system that reports a failed write only at
 // close makes the fault), or on every descriptor. No calls, no fault.
 struct InjectedFault {
@@ -85,6 +86,9 @@ struct RunOptions {
     // randomisation off, so that the stack has the same room at every run. 0 for the limit
     // and randomisation this process has.
     std::size_t stack_limit = 0;
+    // The child as the first process of a PID namespace of its own, as a container's init:
+    // there the kernel ignores a signal whose action is the default.
+    bool first_of_a_pid_namespace = false;
 };
 
 struct RunResult {
@@ -118,6 +122,14 @@ bool emulated();
 // Whether strace can trace a child here, which a fault, count_calls and
 // Reading::once_waited_twice need.
 bool can_trace();
+
+// Whether strace can also inject a fault into a program of this architecture here: it
+// cannot tamper with a 32-bit program's calls on a 64-bit mips kernel, whose calls are then
+// skipped, as if the system lacked them, and it shows them injected all the same.
+bool can_inject();
+
+// Whether a PID namespace can be made here, which first_of_a_pid_namespace needs.
+bool can_start_a_pid_namespace();
 
 // Whether the program starts without opening a file: no wrapper, no emulator, and no
 // dynamic loader, so that it runs even where no descriptor may be opened.

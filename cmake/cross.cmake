@@ -33,7 +33,7 @@ set(CMAKE_FIND_ROOT_PATH /usr/${triplet})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 
 # With SPANIMPORT_CROSS_ON_TARGET, the tests are for a machine of the architecture itself
-# (tools/check_pages_64k.sh boots one): no emulator runs them here, and ctest lists each
+# (tools/check_on_kernel.sh boots one): no emulator runs them here, and ctest lists each
 # test program's cases where it runs them.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SPANIMPORT_CROSS_ON_TARGET)
 if(SPANIMPORT_CROSS_ON_TARGET)

@@ -62,11 +62,11 @@ check_fuzz() {
     cmake --workflow --preset fuzz
     fuzz/run.sh 20
 }
-check_pages-64k() { tools/check_pages_64k.sh; }
+check_kernel() { tools/check_on_kernel.sh "$1"; }
 check_cross() { SPANIMPORT_CROSS_ARCH=$1 cmake --workflow --preset cross; }
 
 if [[ ${1:-} == --list ]]; then
-    declare -F | sed -n 's/^declare -f check_//p' | sed 's/^cross$/cross-ARCH/'
+    declare -F | sed -n 's/^declare -f check_//p' | sed 's/^cross$/cross-ARCH/; s/^kernel$/kernel-ARCH/'
     exit 0
 fi
 mkdir -p build/checks
@@ -77,14 +77,18 @@ for name in "$@"; do
     start=$SECONDS
     case $name in
         cross-*) (set -e; check_cross "${name#cross-}") >"$log" 2>&1 ;;
+        kernel-*) (set -e; check_kernel "${name#kernel-}") >"$log" 2>&1 ;;
         *) (set -e; "check_$name") >"$log" 2>&1 ;;
     esac
     result=$?
     elapsed=$((SECONDS - start))
     if ((result == 0)); then
-        # ctest's count, where the check ran the test suite.
+        # ctest's count, where the check ran the test suite; a machine's line and counts.
         tests=$(grep -E '^[0-9]+% tests passed' "$log" | tail -1)
+        [[ $name == kernel-* ]] && tests=$(head -1 "$log")
         echo "ok   $name ($elapsed s)${tests:+: $tests}"
+        # Why the tests that skipped on a machine did.
+        [[ $name == kernel-* ]] && sed -n '2,$p' "$log"
         # The budget's figures, the wall times among them, are reported whenever it runs.
         [[ $name == budget ]] && sed -n '/^machine: /,$p' "$log" |
             sed 's/^/    /'

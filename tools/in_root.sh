@@ -8,7 +8,7 @@
 set -euo pipefail
 root=$(realpath "$1")
 shift
-# PATH is the root's; the rest of the caller's environment, CI among it, reaches the
+# PATH is the root's; the rest of the caller's environment, SPANIMPORT_CI among it, reaches the
 # command.
 exec unshare --mount --pid --fork --kill-child env ROOT="$root" bash -euc '
     mount --make-rprivate /

@@ -3,8 +3,9 @@
 # mmdebstrap, from the package registry that this machine's apt sources name for its own
 # release, and installs there what building and testing this project need: debian/control's
 # Build-Depends (apt-get build-dep) and the lists of tools/packages.sh named by LIST...
-# (checks, pages-64k, or cross:ARCH,ARCH). With the one LIST tester, it installs autopkgtest alone,
-# so that a package tested there gets only what it and its tests declare. A clone of the
+# (checks, or cross:ARCH,ARCH), and what the checks on the kernels of kernel:ARCH,ARCH need
+# (tools/check_on_kernel.sh). With the one LIST tester, it installs autopkgtest alone, so
+# that a package tested there gets only what it and its tests declare. A clone of the
 # last commit goes to FOLDER/src.
 # Usage: tools/make_root.sh SUITE FOLDER [LIST...]
 set -euo pipefail
@@ -16,9 +17,9 @@ uri=$("$root/tools/registry.sh")
 # This machine's architecture, and those of the cross lists.
 architectures=$(dpkg --print-architecture)
 for list in "$@"; do
-    if [[ $list == cross:* ]]; then architectures+=",${list#cross:}"; fi
-    if [[ $list == pages-64k ]]; then architectures+=",ppc64el"; fi
+    if [[ $list == cross:* || $list == kernel:* ]]; then architectures+=",${list#*:}"; fi
 done
+architectures=$(tr , '\n' <<<"$architectures" | awk 'NF && !seen[$0]++' | paste -sd,)
 # A Release file may be past its Valid-Until where a registry serves a release that is
 # still in the making (testing); the roots are made for one run of the checks and thrown
 # away.
@@ -43,10 +44,17 @@ lists=("$@")
     packages=()
     for list in $LISTS; do
         case $list in
-            checks | pages-64k) read -ra more <<<"$(tools/packages.sh "$list")" ;;
+            checks) read -ra more <<<"$(tools/packages.sh "$list")" ;;
             cross:*)
                 architectures=${list#cross:}
                 read -ra more <<<"$(tools/packages.sh cross ${architectures//,/ })"
+                ;;
+            kernel:*)
+                more=() architectures=${list#kernel:}
+                for architecture in ${architectures//,/ }; do
+                    read -ra needed <<<"$(tools/check_on_kernel.sh --packages "$architecture")"
+                    more+=("${needed[@]}")
+                done
                 ;;
         esac
         packages+=("${more[@]}")

@@ -7,8 +7,6 @@
 #                                    each is known to dpkg (dpkg --add-architecture ARCH)
 #   tools/packages.sh ci RELEASE     the architectures that CI builds on RELEASE (12 or 13)
 #                                    by tools/architectures: those it is the newest of
-#   tools/packages.sh pages-64k      the check on a kernel of 64 KiB pages
-#                                    (tools/check_pages_64k.sh), once ppc64el is known to dpkg
 set -euo pipefail
 case ${1:-} in
     checks)
@@ -29,14 +27,13 @@ case ${1:-} in
         done
         echo "${packages[@]}"
         ;;
-    pages-64k) echo qemu-system-ppc cpio "$("$0" cross ppc64el)" ;;
     ci)
         release=${2:?which release}
         grep -v '^#' "$(dirname "$0")/architectures" |
             awk -v release="$release" '$1 != "amd64" && $NF == release { print $1 }' | xargs
         ;;
     *)
-        echo "usage: tools/packages.sh checks | cross ARCH... | ci RELEASE | pages-64k" >&2
+        echo "usage: tools/packages.sh checks | cross ARCH... | ci RELEASE" >&2
         exit 2
         ;;
 esac

@@ -33,7 +33,8 @@ set(spanimport_installed_files
 # failed midway: the folders that the install makes, found before any file is copied, and
 # the files. One record per destination (the absolute prefix, behind DESTDIR), whose first
 # line is "destination PATH", then lines "folder PATH" and "file PATH": a second install to
-# the same destination adds to what the first made. The folder that holds the records is
+# the same destination adds to what the first made. The record is named by a digest of the
+# destination, which keeps its name short however long the path. The folder that holds the records is
 # made here, by whoever configures, so that a record that an install as root leaves is a
 # file the build's owner can still remove.
 set(spanimport_install_records "${PROJECT_BINARY_DIR}/installs")
@@ -42,8 +43,7 @@ install(CODE "
     # A relative prefix is taken from the current folder, as CMake installs to it.
     get_filename_component(spanimport_prefix \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
     get_filename_component(spanimport_destination \"\$ENV{DESTDIR}\${spanimport_prefix}\" ABSOLUTE)
-    string(REPLACE % %25 spanimport_record \"\${spanimport_destination}\")
-    string(REPLACE / %2F spanimport_record \"\${spanimport_record}\")
+    string(SHA256 spanimport_record \"\${spanimport_destination}\")
     set(spanimport_record \"${spanimport_install_records}/\${spanimport_record}\")
     set(spanimport_recorded \"destination \${spanimport_destination}\")
     if(EXISTS \"\${spanimport_record}\")

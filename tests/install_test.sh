@@ -102,12 +102,17 @@ for prefix in /usr /usr/local; do
             zsh) completion_test=(shell_completion_test.sh zsh "$installed/$zsh_folder/_spanimport") ;;
             fish) completion_test=(shell_completion_test.sh fish "$stage$fish_folder/spanimport.fish") ;;
         esac
-        SPANIMPORT_TYPED_ROWS=no bash "$here/${completion_test[0]}" "${completion_test[@]:1}" \
-            "$installed/bin/spanimport" >/dev/null
+        # Without the typed rows, which are the same as the build's: a skip of those alone
+        # is what was asked.
+        said=$(SPANIMPORT_TYPED_ROWS=no bash "$here/${completion_test[0]}" \
+            "${completion_test[@]:1}" "$installed/bin/spanimport")
         case $? in
             0) ;;
-            77) skip "the installed $shell completion, in part" ;;
-            *) fail "the installed $shell completion" ;;
+            77)
+                grep '^skip ' <<<"$said" | grep -qv "typed rows: SPANIMPORT_TYPED_ROWS=no$" &&
+                    skip "the installed $shell completion, in part"
+                ;;
+            *) fail "the installed $shell completion: $(grep '^FAIL' <<<"$said")" ;;
         esac
     done
 
@@ -162,20 +167,26 @@ else
     left=$(cd "$home" && find . -mindepth 1 | sort | xargs)
     [[ $left == "./.local ./.local/bin" ]] || fail "the uninstall as another user left '$left'"
     chown "$owner" "$build" "$build/installs"
+    # Nothing in the build tree stays the other user's.
+    find "$build" -user nobody -exec chown -h "$owner" {} +
     ((failures == 0)) && echo "ok   installed and uninstalled as another user after root"
 fi
 # What the uninstall says and does when it cannot: a line of usage or of refusal, status 2.
+# Always under a DESTDIR of the test's own, so that a refusal that fails acts on no prefix of
+# the machine's, where the build may really be installed.
+# refused WHAT EXPECTED DESTDIR [ARGUMENT...]
 refused() {
-    local name=$1 expected=$2
-    shift 2
-    said=$(bash "$uninstall" "$@" 2>&1 >/dev/null)
+    local name=$1 expected=$2 destination=$3
+    shift 3
+    said=$(DESTDIR=$destination bash "$uninstall" "$@" 2>&1 >/dev/null)
     status=$?
     if ((status != 2)) || [[ $said != "$expected"* ]] || (($(wc -l <<<"$said") != 1)); then
         fail "the uninstall, $name: status $status, said '$said'"
     fi
 }
-refused "without arguments" "usage: tools/uninstall.sh BUILD PREFIX"
-refused "for a prefix not installed to" "tools/uninstall.sh: $build has not installed to /opt" \
+refused "without arguments" "usage: tools/uninstall.sh BUILD PREFIX" "$scratch/refused"
+refused "for a prefix not installed to" \
+    "tools/uninstall.sh: $build has not installed to $scratch/refused/opt" "$scratch/refused" \
     "$build" /opt
 
 for prefix in /usr/local /usr; do
@@ -194,5 +205,5 @@ for prefix in /usr/local /usr; do
 done
 ((failures == 0)) && echo "ok   installed to a relative prefix, and uninstalled"
 refused "for a prefix already uninstalled" \
-    "tools/uninstall.sh: $build has not installed to /usr" "$build" /usr
+    "tools/uninstall.sh: $build has not installed to $scratch/usr/usr" "$scratch/usr" "$build" /usr
 finish

@@ -45,6 +45,7 @@ run_block() {
         fail "${block[0]} shows: $(diff <(echo "$expected") <(echo "$shown"))"
     fi
 }
+text=$(blocks) || fail "the examples of $document could not be read"
 block=() in_block=false
 while IFS= read -r line; do
     if [[ $line == '```'* ]]; then
@@ -57,14 +58,15 @@ while IFS= read -r line; do
     elif $in_block; then
         block+=("$line")
     fi
-done < <(blocks)
+done <<<"$text"
 ((examples > 0)) || fail "$document has no examples"
 # A Markdown document's table of the options states the default that the program reports.
 if [[ $document == *.md ]]; then
+    defaults=$(reported_defaults "${program[@]}") || fail "the defaults that the program reports"
     while IFS=$'\t' read -r name value; do
         stated=$(grep "^| \`-$name\` |" "$document" | cut -d'|' -f4 | xargs)
         [[ $stated == "$value" ]] ||
             fail "the table states -$name's default as '$stated', the program reports '$value'"
-    done < <(reported_defaults "${program[@]}")
+    done <<<"$defaults"
 fi
 finish

@@ -31,8 +31,9 @@ for width in 60 80 100; do
     fi
 done
 
-mapfile -t declared < <(declared_options "${program[@]}")
-((${#declared[@]} > 0)) || fail "no options found in the usage listing of ${program[*]}"
+listed=$(declared_options "${program[@]}") || fail "the usage listing of ${program[*]}"
+mapfile -t declared <<<"$listed"
+[[ -n $listed ]] || fail "no options found in the usage listing of ${program[*]}"
 options_section=$(sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$page")
 for name in "${declared[@]}"; do
     if grep -q "^\.BI* \\\\-$name\\b" <<<"$options_section"; then
@@ -43,11 +44,12 @@ for name in "${declared[@]}"; do
 done
 
 # Each option's paragraph states the default that the program reports.
+defaults=$(reported_defaults "${program[@]}") || fail "the defaults that the program reports"
 while IFS=$'\t' read -r name value; do
     stated=$(sed -n "/^\.BI \\\\-$name /,/^\.TP/p" <<<"$options_section" |
         sed -n 's/^The default is \(.*\)\.$/\1/p')
     [[ $stated == "$value" ]] || fail "-$name's default is stated as '$stated', reported as '$value'"
-done < <(reported_defaults "${program[@]}")
+done <<<"$defaults"
 
 # The recipe as a reader sees it, roff's escapes for a hyphen and a backslash undone, run
 # by sh: on a name with blanks at both ends, which a plain read would trim, and on a name

@@ -16,6 +16,7 @@ every_option=$(option_forms "${program[@]}")
 
 # Each option's description is its usage text, as the program lists it.
 joined=$(sed -e ':a' -e '/\\$/N; s/\\\n *//; ta' "$completion")
+usages=$(declared_usage "${program[@]}") || fail "the usage listing of ${program[*]}"
 while IFS=$'\t' read -r name usage; do
     case $shell in
         zsh) described=$(grep -F -- "{-$name,--$name}\$attached'[$usage]" <<<"$joined") ;;
@@ -26,7 +27,7 @@ while IFS=$'\t' read -r name usage; do
     else
         fail "$shell does not describe -$name as '$usage'"
     fi
-done < <(declared_usage "${program[@]}")
+done <<<"$usages"
 
 if ! command -v "$shell" >/dev/null; then
     missing "$shell" "the completion in the shell"
@@ -69,19 +70,26 @@ for ((i = 2; i < ${#rows[@]}; i += 3)); do lines+=("${rows[i]}"); done
 
 # What the shell offers at the end of each line, one per line and "--end--" after each; an
 # attached "-file=" prefix and a directory's trailing slash are taken off, so that both
-# shells compare alike. zsh completes them all in one session, which starts slowly.
+# shells compare alike. zsh completes them all in one session, which starts slowly. The
+# shells run in a locale of UTF-8, in which they complete in a folder of any name, and are
+# given the paths as arguments, whatever they hold.
 offered_by() {
+    local offered
     case $shell in
-        zsh) zsh "$here/zsh_complete.zsh" "$(dirname "$completion")" "$@" ;;
+        zsh) offered=$(LC_ALL=C.UTF-8 zsh "$here/zsh_complete.zsh" "$(dirname "$completion")" "$@") ;;
         fish)
             for line in "$@"; do
-                fish --no-config -c "source '$completion'; complete -C '$line'" | cut -f1
-                echo --end--
+                offered+=$(LC_ALL=C.UTF-8 fish --no-config \
+                    -c 'source $argv[1]; complete -C $argv[2]' "$completion" "$line") ||
+                    return 1
+                offered+=$'\n--end--\n'
             done
             ;;
-    esac | sed 's/^-*file=//; s:/$::'
+    esac || return 1
+    cut -f1 <<<"$offered" | sed 's/^-*file=//; s:/$::'
 }
 
+matches=$(offered_by "${lines[@]}") || fail "$shell stopped completing"
 offered=()
 current=()
 while IFS= read -r match; do
@@ -91,7 +99,7 @@ while IFS= read -r match; do
     else
         current+=("$match")
     fi
-done < <(offered_by "${lines[@]}")
+done <<<"$matches"
 
 for ((i = 0; i < ${#rows[@]}; i += 3)); do
     name=${rows[i]} expected=${rows[i + 1]} line=${rows[i + 2]}

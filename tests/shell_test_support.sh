@@ -19,10 +19,10 @@ skip() {
     skipped=$((skipped + 1))
 }
 
-# missing TOOL WHAT says that TOOL is not installed, so WHAT is not checked here; under CI
-# (CI=true), which installs every tool, that is a failure.
+# missing TOOL WHAT says that TOOL is not installed, so WHAT is not checked here; under this
+# project's CI (SPANIMPORT_CI=true), which installs every tool, that is a failure.
 missing() {
-    if [[ ${CI:-} == true ]]; then
+    if [[ ${SPANIMPORT_CI:-} == true ]]; then
         fail "$1 is not installed, so $2 is not checked"
     else
         skip "$2: $1 is not installed"
@@ -82,12 +82,20 @@ program_on_path() {
 
 # typed_rows SHELL COMPLETION_FILE PROGRAM... types tests/typed_completion.py's rows into
 # the real shell, in the current folder, and counts each failed row in failures. Where no
-# pseudo-terminal can be opened, as in a package build, the rows are skipped; with
-# SPANIMPORT_TYPED_ROWS=no too, for a caller that has checked the same completion typed.
+# pseudo-terminal can be opened, as in a package build, or python3 is missing, the rows are
+# skipped; with SPANIMPORT_TYPED_ROWS=no too, as for a caller that has checked the same
+# completion typed, which is told by the line of that skip.
 typed_rows() {
     local shell=$1 completion=$2 folder result
     shift 2
-    [[ ${SPANIMPORT_TYPED_ROWS:-} == no ]] && return 0
+    if [[ ${SPANIMPORT_TYPED_ROWS:-} == no ]]; then
+        skip "$shell's typed rows: SPANIMPORT_TYPED_ROWS=no"
+        return 0
+    fi
+    if ! command -v python3 >/dev/null; then
+        missing python3 "$shell's typed rows"
+        return 0
+    fi
     folder=$(mktemp -d)
     program_on_path "$folder" "$@"
     python3 "$(dirname "${BASH_SOURCE[0]}")/typed_completion.py" "$shell" "$completion" "$folder"
@@ -100,34 +108,94 @@ typed_rows() {
     fi
 }
 
+# The helpers below print what they find for a caller to capture, $(helper ...) || fail ...:
+# each fails, rather than print less, where a step of it fails, a pipeline's too.
+
+# usage_listing PROGRAM... prints the program's usage listing, which it writes to standard
+# error with status 2 when asked for help.
+usage_listing() {
+    local listing status
+    listing=$("$@" -h 2>&1 >/dev/null)
+    status=$?
+    ((status == 2)) || { echo "$* -h: status $status" >&2; return 1; }
+    printf '%s\n' "$listing"
+}
+
 # declared_options PROGRAM... prints, one per line, the names of the options that the
 # program's own usage listing shows, without hyphens.
 declared_options() {
-    "$@" -h 2>&1 >/dev/null | sed -n 's/^  -\([^ ]*\) .*/\1/p'
+    local listing
+    listing=$(usage_listing "$@") || return 1
+    sed -n 's/^  -\([^ ]*\) .*/\1/p' <<<"$listing"
 }
 
 # declared_usage PROGRAM... prints, one per line, each option's name, a tab and its usage
 # text as the usage listing shows it, without the default note.
 declared_usage() {
-    "$@" -h 2>&1 >/dev/null |
-        sed -n '/^  -/{s/^  -\([^ ]*\) .*/\1/;h;n;s/^    \t//;s/ (default .*)$//;H;x;s/\n/\t/;p;}'
+    local listing
+    listing=$(usage_listing "$@") || return 1
+    sed -n '/^  -/{s/^  -\([^ ]*\) .*/\1/;h;n;s/^    \t//;s/ (default .*)$//;H;x;s/\n/\t/;p;}' \
+        <<<"$listing"
+}
+
+# report_lines ARRAY PROGRAM... sets ARRAY to the lines that the program writes to standard
+# output, every one, the empty among them, and fails where it exits with another status
+# than 0.
+report_lines() {
+    local -n into=$1
+    local report
+    shift
+    report=$("$@" && echo .) || { echo "$*: status $?" >&2; return 1; }
+    report=${report%.}
+    into=()
+    [[ -z $report ]] || mapfile -t into <<<"${report%$'\n'}"
+}
+
+# reported_order PROGRAM... prints the declared options' names in the order of the program's
+# report, one per line: given each option a value of its own, a number, the report says
+# which line is whose.
+reported_order() {
+    local -a names lines arguments=()
+    local declared i
+    declared=$(declared_options "$@") || return 1
+    mapfile -t names <<<"$declared"
+    for i in "${!names[@]}"; do arguments+=("-${names[i]}" "$((i + 1))"); done
+    report_lines lines "$@" "${arguments[@]}" || return 1
+    if ((${#lines[@]} != ${#names[@]})); then
+        echo "the program reports ${#lines[@]} lines for ${#names[@]} options" >&2
+        return 1
+    fi
+    for i in "${lines[@]}"; do
+        if [[ ! $i =~ ^[1-9][0-9]*$ ]] || ((i > ${#names[@]})); then
+            echo "the program reports '$i' for a value of its own" >&2
+            return 1
+        fi
+        echo "${names[i - 1]}"
+    done
 }
 
 # reported_defaults PROGRAM... prints, one per line, each option's name, a tab and its
-# default as the program reports it without arguments, whose lines are the file, the start
-# column and the end column, in that order; an empty text as "empty", as the documents say.
+# default as the program reports it without arguments, in the order of the report; an empty
+# text as "empty", as the documents say.
 reported_defaults() {
-    local names=(file columnStart columnEnd) i=0 value
-    while IFS= read -r value; do
-        printf '%s\t%s\n' "${names[i]}" "${value:-empty}"
-        i=$((i + 1))
-    done < <("$@")
+    local -a names values
+    local order i
+    order=$(reported_order "$@") || return 1
+    report_lines values "$@" || return 1
+    mapfile -t names <<<"$order"
+    if ((${#values[@]} != ${#names[@]})); then
+        echo "the program reports ${#values[@]} lines without arguments, for ${#names[@]} options" >&2
+        return 1
+    fi
+    for i in "${!names[@]}"; do printf '%s\t%s\n' "${names[i]}" "${values[i]:-empty}"; done
 }
 
 # option_forms PROGRAM... prints both forms of every declared option, -name and --name,
 # sorted and on one line: what a completion offers after a lone hyphen.
 option_forms() {
-    declared_options "$@" | sed 's/^/-/; p; s/^/-/' | sort | xargs
+    local declared
+    declared=$(declared_options "$@") || return 1
+    sed 's/^/-/; p; s/^/-/' <<<"$declared" | sort | xargs
 }
 
 # enter_completion_folder changes into a new folder, removed at exit, that holds what the

@@ -15,6 +15,7 @@ import os
 import pwd
 import re
 import select
+import shlex
 import shutil
 import struct
 import sys
@@ -59,29 +60,39 @@ PROMPT = "READY> "
 ANSWERS = {b"\x1b[c": b"\x1b[?62;22c", b"\x1b[0c": b"\x1b[?62;22c", b"\x1b[6n": b"\x1b[1;1R"}
 
 
+def fish_quoted(text):
+    """text as one word of fish, which takes \\ and \\' inside single quotes."""
+    return "'" + text.replace("\\", "\\\\").replace("'", "\\'") + "'"
+
+
 def setup(shell, completion, home):
     """The command that starts the shell, and the lines that make it ready. With
     SPANIMPORT_FISH_CONFIG_LINE, fish reads its configuration, which holds that line, and
-    finds the completion as the line has it find one, rather than by source."""
+    finds the completion as the line has it find one, rather than by source. Paths are
+    quoted for the shell, whatever they hold."""
     if shell == "bash":
+        # Readline reads the test's own settings alone, none of the machine's.
+        inputrc = os.path.join(home, ".inputrc")
+        open(inputrc, "w").close()
         return (["bash", "--norc", "--noprofile", "-i"],
-                [f"PS1='{PROMPT}'; PS2=''; source '{completion}'"])
+                [f"PS1='{PROMPT}'; PS2=''; bind -f {shlex.quote(inputrc)}; "
+                 f"source {shlex.quote(completion)}"])
     if shell == "zsh":
         folder = os.path.dirname(completion)
         # The format that zsh's configuration for new users sets shows every heading and
         # message.
         return (["zsh", "-f", "-i"],
-                [f"PROMPT='{PROMPT}'; RPROMPT=''; setopt no_prompt_sp; fpath=('{folder}' $fpath)",
+                [f"PROMPT='{PROMPT}'; RPROMPT=''; setopt no_prompt_sp; "
+                 f"fpath=({shlex.quote(folder)} $fpath)",
                  "autoload -Uz compinit && compinit -u -D",
                  "zstyle ':completion:*' format 'Completing %d'"])
     config_line = os.environ.get("SPANIMPORT_FISH_CONFIG_LINE")
     if config_line is not None:
-        os.makedirs(os.path.join(home, ".config", "fish"))
         with open(os.path.join(home, ".config", "fish", "config.fish"), "w") as config:
             config.write(config_line + "\n")
         return (["fish", "-i"], [f"function fish_prompt; printf '{PROMPT}'; end"])
     return (["fish", "--no-config", "-i"],
-            [f"function fish_prompt; printf '{PROMPT}'; end; source '{completion}'"])
+            [f"function fish_prompt; printf '{PROMPT}'; end; source {fish_quoted(completion)}"])
 
 
 class Terminal:
@@ -96,6 +107,7 @@ class Terminal:
                 os.dup2(self.terminal, standard)
             os.execvpe(command[0], command, environment)
         self.seen = b""
+        self.unsettled = 0
 
     def sleeps(self):
         """How often the shell has gone to sleep so far."""
@@ -106,17 +118,29 @@ class Terminal:
         return 0
 
     def waits_for_input(self):
-        """Whether the shell sleeps with all that was typed read, and no command of its own
-        running: it waits for more."""
+        """Whether the shell sleeps with all that was typed read, and no command running
+        that it waits for: none in its own process group, where what a completion runs is.
+        A job that it started in the background has a group of its own."""
         with open(f"/proc/{self.pid}/stat") as stat:
             state = stat.read().rpartition(")")[2].split()[0]
-        tasks = f"/proc/{self.pid}/task"
-        children = False
-        for task in os.listdir(tasks):
-            with open(f"{tasks}/{task}/children") as listed:
-                children = children or bool(listed.read().split())
         unread = struct.unpack("i", fcntl.ioctl(self.terminal, termios.FIONREAD, b"\0" * 4))[0]
-        return state == "S" and not children and unread == 0
+        return state == "S" and unread == 0 and not self.runs_a_command()
+
+    def runs_a_command(self):
+        tasks = f"/proc/{self.pid}/task"
+        for task in os.listdir(tasks):
+            try:
+                with open(f"{tasks}/{task}/children") as listed:
+                    children = listed.read().split()
+            except FileNotFoundError:  # a thread that has ended meanwhile
+                continue
+            for child in children:
+                try:
+                    if os.getpgid(int(child)) == self.pid:
+                        return True
+                except ProcessLookupError:  # a child that has ended meanwhile
+                    continue
+        return False
 
     def read(self, seconds):
         """What the shell writes within seconds, its questions answered."""
@@ -161,7 +185,10 @@ class Terminal:
             chunk = self.read(0.005)
             got += chunk
             if not chunk and (not text or self.sleeps() > sleeps) and self.waits_for_input():
-                break
+                return got
+        # The sign never came: what the shell showed is no verdict on the completion.
+        print(f"FAIL the shell was not done with {text!r} within {seconds} s")
+        self.unsettled += 1
         return got
 
 
@@ -177,8 +204,21 @@ def main():
     shell, completion, folder = sys.argv[1], os.path.abspath(sys.argv[2]), sys.argv[3]
     home = tempfile.mkdtemp()
     open(os.path.join(home, "notes.csv"), "w").close()
+    # A home whose settings, data and caches are the test's own. fish makes completions
+    # from the manual pages at its first start, in the background, unless the folders of
+    # what it made are there (fish 3's under the data folder, fish 4's under the cache).
+    folders = {name: os.path.join(home, part) for name, part in
+               [("XDG_CONFIG_HOME", ".config"), ("XDG_DATA_HOME", ".local/share"),
+                ("XDG_CACHE_HOME", ".cache"), ("XDG_STATE_HOME", ".local/state")]}
+    for made in ["XDG_CONFIG_HOME/fish", "XDG_DATA_HOME/fish/generated_completions",
+                 "XDG_CACHE_HOME/fish/generated_completions"]:
+        variable, _, rest = made.partition("/")
+        os.makedirs(os.path.join(folders[variable], rest))
+    # A file name in any script is shown and completed in a locale of UTF-8, which every
+    # Debian system has.
     environment = dict(os.environ, PATH=f"{folder}:{os.environ['PATH']}", TERM="dumb", HOME=home,
-                       XDG_CONFIG_HOME=os.path.join(home, ".config"))
+                       LC_ALL="C.UTF-8", **folders)
+    environment.pop("INPUTRC", None)
     if shell == "fish":
         environment["TERM"] = "xterm"
     command, ready = setup(shell, completion, home)
@@ -227,7 +267,7 @@ def main():
             print(f"ok   {shell} {name}")
     terminal.type("exit\n")
     shutil.rmtree(home, ignore_errors=True)
-    sys.exit(1 if failures else 0)
+    sys.exit(1 if failures or terminal.unsettled else 0)
 
 
 if __name__ == "__main__":

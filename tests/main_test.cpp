@@ -25,6 +25,7 @@ using spanimport::testing_support::RunOptions;
 using spanimport::testing_support::RunResult;
 using spanimport::testing_support::Signal;
 using spanimport::testing_support::Sink;
+using spanimport::testing_support::wait_calls;
 
 // The statuses scripts tell the outcomes apart by, written out here rather than taken from
 // the program, so that a changed status fails.
@@ -62,6 +63,7 @@ class Program : public testing::TestWithParam<ProcessCase> {};
 TEST_P(Program, WritesExactlyItsContract) {
     const auto& row = GetParam();
     const RunResult result = run(row.arguments);
+    if (result.not_started) GTEST_SKIP() << *result.not_started;
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exit_status, row.exit_status);
     EXPECT_EQ(result.output, row.output);
@@ -262,6 +264,7 @@ TEST_P(StreamFault, IsReportedOrEndsByTheSignal) {
         row.options.fault.injected() || row.options.reading == Reading::once_waited_twice;
     if (!needs_a_trace && row.least_waits == 0) {
         const RunResult result = run(row.arguments, row.options);
+        if (result.not_started) GTEST_SKIP() << *result.not_started;
         expect_the_row(row, result);
         return;
     }
@@ -274,6 +277,7 @@ TEST_P(StreamFault, IsReportedOrEndsByTheSignal) {
     RunOptions options = row.options;
     options.count_calls = row.least_waits > 0 && !untraced;
     const RunResult result = run(row.arguments, options);
+    if (result.not_started) GTEST_SKIP() << *result.not_started;
     expect_the_row(row, result);
     if (row.least_waits == 0) return;
     if (untraced) GTEST_SKIP() << "the texts are checked, the waits not counted: " << *untraced;
@@ -435,7 +439,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {"-file", large_value()},
                         {.nonblocking = true,
                          .reading = Reading::once_ended,
-                         .fault = InjectedFault{"?select,pselect6", "error=ENOMEM"}},
+                         .fault = InjectedFault{wait_calls, "error=ENOMEM"}},
                         write_failure_status,
                         0,
                         std::string(spanimport::testing_support::capacity_of_a_pipe, 'v'),
@@ -447,7 +451,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {"-file", large_value()},
                         {.nonblocking = true,
                          .reading = Reading::once_waited_twice,
-                         .fault = InjectedFault{"?select,pselect6", "retval=0"}},
+                         .fault = InjectedFault{wait_calls, "retval=0"}},
                         success_status,
                         0,
                         large_value() + "\n0\n1\n",
@@ -479,6 +483,7 @@ TEST(NonBlockingStreams, WaitingForAStalledReaderCostsNoProcessorTime) {
         run({"-file", large_value()}, {.nonblocking = true,
                                        .reading = Reading::once_full,
                                        .stalled_reader_milliseconds = stall_milliseconds});
+    if (stalled.not_started) GTEST_SKIP() << *stalled.not_started;
     EXPECT_EQ(stalled.exit_status, success_status);
     EXPECT_EQ(stalled.output, large_value() + "\n0\n1\n");
     EXPECT_LT(stalled.stalled_cpu_seconds, stall_milliseconds / 1000.0 / 10);
@@ -502,6 +507,7 @@ TEST_P(OneWrite, TheLongestTextsGoInOneWriteCall) {
     argv.insert(argv.end(), row.arguments.begin(), row.arguments.end());
     const RunResult result =
         spanimport::testing_support::run_program(program, argv, {.count_calls = !untraced});
+    if (result.not_started) GTEST_SKIP() << *result.not_started;
     EXPECT_EQ(result.exit_status, row.exit_status);
     EXPECT_EQ(result.output, row.output);
     EXPECT_EQ(result.error, expected_error(row.diagnostic, row.exit_status, row.invocation));
@@ -596,20 +602,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 usage_status}),
     row_name);
 
-// The bytes that the kernel counts against its limit on the arguments and environment of a
-// new program (sysconf's _SC_ARG_MAX, a quarter of the stack limit): each text with its NUL,
-// and a pointer to each. The program is given no environment, but a wrapper keeps this one.
-std::size_t argument_space(const std::vector<std::string>& arguments) {
-    std::size_t bytes = (name.size() + 1) + (arguments.size() + 2) * sizeof(char*);
-    for (const auto& argument : arguments) bytes += argument.size() + 1;
-    if (spanimport::testing_support::wrapped()) {
-        for (char** variable = environ; *variable != nullptr; ++variable) {
-            bytes += std::string_view(*variable).size() + 1 + sizeof(char*);
-        }
-    }
-    return bytes;
-}
-
 TEST(LargeInput, HundredThousandArgumentsKeepTheLastValue) {
     std::vector<std::string> arguments;
     constexpr int pairs = 50'000;
@@ -617,12 +609,8 @@ TEST(LargeInput, HundredThousandArgumentsKeepTheLastValue) {
         arguments.emplace_back("-columnStart");
         arguments.push_back(std::to_string(i));
     }
-    const auto allowed = static_cast<std::size_t>(sysconf(_SC_ARG_MAX));
-    if (const std::size_t needed = argument_space(arguments); needed > allowed) {
-        GTEST_SKIP() << "the arguments take " << needed << " bytes, more than the " << allowed
-                     << " that the stack limit leaves them here";
-    }
     const RunResult result = run(arguments);
+    if (result.not_started) GTEST_SKIP() << *result.not_started;
     EXPECT_EQ(result.exit_status, success_status);
     EXPECT_EQ(result.output, "\n50000\n1\n");
     EXPECT_EQ(result.error, "");

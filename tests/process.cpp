@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -83,7 +85,10 @@ TracedCalls traced_calls(const std::string& trace_path) {
     for (std::string line; std::getline(trace, line);) {
         if (line.starts_with("write(1,")) ++calls.output_writes;
         if (line.starts_with("write(2,")) ++calls.error_writes;
-        if (line.starts_with("select(") || line.starts_with("pselect6(")) ++calls.waits;
+        for (const std::string_view wait :
+             {"select(", "_newselect(", "pselect6(", "pselect6_time64("}) {
+            if (line.starts_with(wait)) ++calls.waits;
+        }
     }
     return calls;
 }
@@ -210,6 +215,40 @@ void drain(ChildStream& output, ChildStream& error, bool slow, RunResult& result
     }
 }
 
+// Why the kernel would refuse to start the executable with these words as its argument
+// vector, with the environment where it is kept, or nothing where they fit: the path and
+// each text, with its NUL and a pointer to it, count against a quarter of the stack limit
+// (at least 32 pages, at most 6 MiB), and no one text may pass 32 pages.
+std::optional<std::string> why_the_words_do_not_fit(const std::string& executable,
+                                                    const std::vector<std::string>& words,
+                                                    bool with_environment,
+                                                    std::size_t stack_limit) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    if (stack_limit == 0) {
+        rlimit stack{};
+        getrlimit(RLIMIT_STACK, &stack);
+        stack_limit = stack.rlim_cur;
+    }
+    const std::size_t most_of_one = 32 * page;
+    const std::size_t room = std::max(std::min(stack_limit / 4, std::size_t{6} << 20), most_of_one);
+    std::size_t needed = executable.size() + 1 + 2 * sizeof(char*);  // and the lists' ends
+    const auto count = [&](std::string_view text) { needed += text.size() + 1 + sizeof(char*); };
+    for (const auto& word : words) {
+        if (word.size() + 1 > most_of_one) {
+            return "an argument of " + std::to_string(word.size() + 1) + " bytes, more than the " +
+                   std::to_string(most_of_one) + " of 32 pages that the kernel takes";
+        }
+        count(word);
+    }
+    if (with_environment) {
+        for (char** variable = environ; *variable != nullptr; ++variable) count(*variable);
+    }
+    if (needed <= room) return std::nullopt;
+    return "the arguments take " + std::to_string(needed) + " bytes, more than the " +
+           std::to_string(room) + " that a stack limit of " + std::to_string(stack_limit) +
+           " bytes leaves them";
+}
+
 // The exit status of these words run as a command with no output kept, or -1 where it
 // could not start or ended by a signal.
 int status_of(std::vector<const char*> words) {
@@ -272,9 +311,8 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     if (traced) {
         ::close(temporary_file(trace_path));
         const auto& fault = options.fault;
-        // A name that the architecture lacks is no error with its '?': riscv64 and the mips
-        // architectures have no select, which the C library makes of pselect6.
-        std::string calls = "write,?select,pselect6";
+        std::string calls = "write,";
+        calls += wait_calls;
         if (fault.injected()) (calls += ",") += fault.calls;
         std::vector<std::string> strace{"strace", "-qq", "-o", trace_path, "-e", "trace=" + calls};
         if (fault.injected()) {
@@ -316,6 +354,19 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     for (auto& word : words) child_argv.push_back(word.data());
     child_argv.push_back(nullptr);
     const std::string executable = has_launcher ? words.front() : program;
+    if (auto reason =
+            why_the_words_do_not_fit(executable, words, has_launcher, options.stack_limit)) {
+        for (const ChildStream* stream : {&output, &error}) {
+            for (const int end : {stream->parent_end, stream->child_end}) {
+                if (end >= 0) close(end);
+            }
+            if (!stream->path.empty()) unlink(stream->path.c_str());
+        }
+        if (!trace_path.empty()) unlink(trace_path.c_str());
+        RunResult not_started;
+        not_started.not_started = std::move(reason);
+        return not_started;
+    }
 
     const int null_input = open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (null_input < 0) throw std::runtime_error("open /dev/null");

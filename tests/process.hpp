@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,12 +40,16 @@ enum class Signal : std::uint8_t {
     blocked,
 };
 
+// The system calls that the C library may make of select, as strace names them: select on
+// x86-64, pselect6 where there is no select (arm64, riscv64, the mips architectures), and
+// _newselect or pselect6_time64 on a 32-bit one. A name after '?' may be missing on this
+// architecture; strace refuses one that is missing without it.
+constexpr std::string_view wait_calls = "?select,?_newselect,pselect6,?pselect6_time64";
+
 // What strace makes of each of some system calls, as its -e inject takes it: the calls
-// ("close", or "?select,pselect6" for a wait, as the C library makes select of pselect6 on
-// x86-64 and where there is no select) and what they return instead ("error=EPIPE",
-// "retval=0"). On standard output alone,
-// which must then be a regular file (as a file system that reports a failed write only at
-// close makes the fault), or on every descriptor. No calls, no fault.
+// ("close", or wait_calls) and what they return instead ("error=EPIPE", "retval=0"). On standard
+// output alone, which must then be a regular file (as a file system that reports a failed write
+// only at close makes the fault), or on every descriptor. No calls, no fault.
 struct InjectedFault {
     std::string_view calls;
     std::string_view outcome;
@@ -99,10 +104,13 @@ struct RunResult {
     // The processor time the child used while the reader stalled.
     double stalled_cpu_seconds = 0;
     // Where the child was traced (count_calls, a fault): its write calls on standard output
-    // and on standard error, and its waits (select or pselect6 calls).
+    // and on standard error, and its waits (calls of wait_calls).
     int output_writes = 0;
     int error_writes = 0;
     int waits = 0;
+    // Why the child was not started, where the kernel would refuse its arguments as too
+    // long under the stack limit it would have; the rest of the result is then empty.
+    std::optional<std::string> not_started;
 };
 
 // Runs the program with exactly this argument vector (argv[0] included, possibly empty),

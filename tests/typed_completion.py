@@ -8,7 +8,7 @@ Usage: typed_completion.py bash|zsh|fish COMPLETION_FILE PROGRAM_FOLDER
 PROGRAM_FOLDER holds the program as spanimport; the shell runs in the current folder with
 the caller's environment, but for a home of its own, which holds notes.csv and the
 configuration. Exits 1 when a row fails, 77 when the shell cannot be started in a
-pseudo-terminal here."""
+pseudo-terminal here or a row could not be checked, having said why."""
 
 import fcntl
 import os
@@ -225,7 +225,7 @@ def main():
     try:
         terminal = Terminal(command, environment)
     except OSError as error:
-        print(f"{shell} cannot start in a pseudo-terminal here: {error}")
+        print(f"skip {shell}'s typed rows: it cannot start in a pseudo-terminal here: {error}")
         sys.exit(77)
     for line in ready:
         terminal.type(line + "\n")
@@ -234,10 +234,17 @@ def main():
         print(f"FAIL {shell} did not start: {plain(terminal.seen)!r}")
         sys.exit(1)
     terminal.type_and_settle("")
-    failures = 0
+    failures = skipped = 0
     root_home = pwd.getpwnam("root").pw_dir
     for name, pieces, expected, hint, *shells in ROWS:
         if shells and shell not in shells[0]:
+            continue
+        # bash itself completes no ~/ path where the home's path holds a quote (as
+        # `ls ~/<Tab>` shows), which is then no verdict on the completion.
+        if shell == "bash" and "{home}" in expected and set(home) & set("'\"\\"):
+            print(f"skip {shell} {name}: bash completes no ~/ path in a home whose path holds "
+                  f"a quote, as {home!r} does")
+            skipped += 1
             continue
         expected = expected.replace("{home}", home).replace("{root}", root_home)
         shown = ""
@@ -267,7 +274,7 @@ def main():
             print(f"ok   {shell} {name}")
     terminal.type("exit\n")
     shutil.rmtree(home, ignore_errors=True)
-    sys.exit(1 if failures or terminal.unsettled else 0)
+    sys.exit(1 if failures or terminal.unsettled else 77 if skipped else 0)
 
 
 if __name__ == "__main__":

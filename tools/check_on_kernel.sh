@@ -41,6 +41,18 @@ machine() {
             release=12 kernel=linux-image-s390x console=ttysclp0 system=qemu-system-misc
             qemu=(qemu-system-s390x -M s390-ccw-virtio -cpu max)
             ;;
+        # The 32-bit architectures, which the C library's select is another call on.
+        i386)
+            release=12 kernel=linux-image-686-pae console=ttyS0 system=qemu-system-x86
+            qemu=(qemu-system-i386 -M pc -cpu max)
+            ;;
+        # armel has no kernel for qemu's virt machine: its programs run on armhf's, as they
+        # may on a build machine, on Debian 12, whose armel packages the registry has whole.
+        armhf | armel)
+            release=13 kernel=linux-image-armmp-lpae:armhf console=ttyAMA0 system=qemu-system-arm
+            [[ $1 == armhf ]] || release=12
+            qemu=(qemu-system-arm -M virt,highmem=off -cpu cortex-a15)
+            ;;
         arm64)
             release=13 kernel=linux-image-arm64 console=ttyAMA0 system=qemu-system-arm
             qemu=(qemu-system-aarch64 -M virt -cpu max)
@@ -53,7 +65,7 @@ machine() {
         *) return 1 ;;
     esac
 }
-machines=(ppc64el mips64el mipsel s390x arm64 riscv64)
+machines=(ppc64el mips64el mipsel s390x i386 armhf armel arm64 riscv64)
 
 case ${1:-} in
     --list)
@@ -96,13 +108,30 @@ mkdir -p "$folder"
 ) >"$folder/build.log" 2>&1 || { tail -40 "$folder/build.log"; echo "the tests did not build"; exit 1; }
 
 uri=$("$root/tools/registry.sh")
-mmdebstrap --quiet --variant=extract --architectures="$architecture" \
-    --include="$kernel,busybox-static,libc-bin,libstdc++6,bash,coreutils,grep,sed,strace,binutils,cmake,util-linux" \
-    "$(. /etc/os-release && echo "$VERSION_CODENAME")" "$folder/packages.tar" "$uri" \
-    >"$folder/packages.log" 2>&1 || { tail -20 "$folder/packages.log"; exit 1; }
+suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+# extract PACKAGES ARCHITECTURE TAR: Debian's packages of ARCHITECTURE and what they depend
+# on, unpacked into TAR.
+extract() {
+    mmdebstrap --quiet --variant=extract --architectures="$2" --include="$1" "$suite" "$3" \
+        "$uri" >>"$folder/packages.log" 2>&1 || { tail -20 "$folder/packages.log"; exit 1; }
+}
+# A kernel of another architecture than the programs', named PACKAGE:ARCHITECTURE, is
+# taken from its own packages.
+programs=busybox-static,libc-bin,libstdc++6,bash,coreutils,grep,sed,strace,binutils,cmake,util-linux
+if [[ $kernel == *:* ]]; then
+    extract "${kernel%:*}" "${kernel#*:}" "$folder/kernel.tar"
+    extract "$programs" "$architecture" "$folder/packages.tar"
+else
+    extract "$kernel,$programs" "$architecture" "$folder/packages.tar"
+fi
 files=$folder/files
 mkdir -p "$files"
-# The kernel's modules, documents and translations are not needed to run the tests.
+# The kernel's modules, documents and translations are not needed to run the tests; of the
+# kernel's own packages, only the kernel.
+if [[ -e $folder/kernel.tar ]]; then
+    tar -xf "$folder/kernel.tar" -C "$files" ./boot
+    rm "$folder/kernel.tar"
+fi
 tar -xf "$folder/packages.tar" -C "$files" --exclude='./lib/modules' \
     --exclude='./usr/lib/modules' --exclude='./usr/share/doc' --exclude='./usr/share/man' \
     --exclude='./usr/share/locale'

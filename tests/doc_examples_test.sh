@@ -60,8 +60,22 @@ while IFS= read -r line; do
     fi
 done <<<"$text"
 ((examples > 0)) || fail "$document has no examples"
-# A Markdown document's table of the options states the default that the program reports.
+# A Markdown document's usage line, table of the options and Output name every option in the
+# order of the program's report, and Output says how many lines it writes; the table states
+# the default that the program reports.
 if [[ $document == *.md ]]; then
+    order=$(reported_order "${program[@]}") || fail "the order of the program's report"
+    section() { sed -n "/^## $1\$/,/^## /p" "$document"; }
+    usage=$(section Usage | sed -n '/^```/,/^```/p' | grep -o '\[-[A-Za-z]*' | sed 's/^\[-//')
+    same_order "the usage line" "$order" "$usage"
+    same_order "the table of the options" "$order" \
+        "$(section Usage | sed -n 's/^| `-\([A-Za-z]*\)` |.*/\1/p')"
+    output=$(section Output | sed -n '3,/^$/p')
+    same_order Output "$order" "$(grep -o '`[A-Za-z]*`' <<<"$output" | tr -d '`' |
+        grep -xF -f <(echo "$order"))"
+    count=$(number_word "$(wc -l <<<"$order")")
+    grep -q "holds exactly $count lines" <<<"$output" ||
+        fail "Output does not say that standard output holds exactly $count lines"
     defaults=$(reported_defaults "${program[@]}") || fail "the defaults that the program reports"
     while IFS=$'\t' read -r name value; do
         stated=$(grep "^| \`-$name\` |" "$document" | cut -d'|' -f4 | xargs)

@@ -43,6 +43,41 @@ for name in "${declared[@]}"; do
     fi
 done
 
+# SYNOPSIS, OPTIONS and OUTPUT name every option in the order of the program's report, and
+# OUTPUT says how many lines it writes.
+order=$(reported_order "${program[@]}") || fail "the order of the program's report"
+section() { sed -n "/^\.SH $1/,/^\.SH /p" "$page"; }
+same_order SYNOPSIS "$order" "$(section SYNOPSIS | sed -n 's/^\.RB \[ \\-\([A-Za-z]*\)$/\1/p')"
+same_order OPTIONS "$order" "$(sed -n 's/^\.BI \\-\([A-Za-z]*\) .*/\1/p' <<<"$options_section")"
+output_section=$(section OUTPUT | sed '/^\.PP/q')
+same_order OUTPUT "$order" "$(sed -n 's/^\.B \\-\([A-Za-z]*\)$/\1/p' <<<"$output_section")"
+count=$(number_word "$(wc -l <<<"$order")")
+grep -q "holds $count lines" <<<"$output_section" || fail "OUTPUT does not say that it holds $count lines"
+
+# DIAGNOSTICS has an entry for each diagnostic that the program writes: its line, as the
+# program writes it for the arguments of the row, with what the row names there in place of
+# the variable parts, is an entry's tag as a reader sees it.
+diagnostics=$(groff -man -Tascii -P-cbou "$page" 2>/dev/null | col -bx |
+    sed -n '/^DIAGNOSTICS/,/^[A-Z]/p' | sed -n 's/^       \([^ ].*\)/\1/p')
+while IFS='|' read -r arguments replacements; do
+    read -ra words <<<"$arguments"
+    line=$("${program[@]}" "${words[@]}" 2>&1 >/dev/full | head -n 1)
+    IFS=';' read -ra pairs <<<"$replacements"
+    for pair in "${pairs[@]}"; do line=${line//"${pair%=*}"/"${pair#*=}"}; done
+    if grep -qxF -- "$line" <<<"$diagnostics"; then
+        echo "ok   DIAGNOSTICS has '$line'"
+    else
+        fail "DIAGNOSTICS has no entry '$line' (the program's, for '$arguments')"
+    fi
+done <<'ROWS'
+---x|---x=argument
+-x|x=name
+-file|file=name
+-columnStart 12a|12a=value;columnStart=name;parse error=reason
+-columnEnd 99999999999999999999|99999999999999999999=value;columnEnd=name;value out of range=reason
+|no space left on device=description
+ROWS
+
 # Each option's paragraph states the default that the program reports.
 defaults=$(reported_defaults "${program[@]}") || fail "the defaults that the program reports"
 while IFS=$'\t' read -r name value; do

@@ -197,6 +197,22 @@ reported_defaults() {
     for i in "${!names[@]}"; do printf '%s\t%s\n' "${names[i]}" "${values[i]:-empty}"; done
 }
 
+# number_word N prints N as a document writes a count of lines: one to ten in words.
+number_word() {
+    local words=(zero one two three four five six seven eight nine ten)
+    echo "${words[$1]:-$1}"
+}
+
+# same_order WHAT EXPECTED GOT compares two lists of names, one per line, and fails the
+# check of WHAT unless they are the same, in the same order.
+same_order() {
+    if [[ $3 == "$2" ]]; then
+        echo "ok   $1 names the options in the order of the report"
+    else
+        fail "$1 names '$(xargs <<<"$3")', the program reports '$(xargs <<<"$2")', in that order"
+    fi
+}
+
 # option_forms PROGRAM... prints both forms of every declared option, -name and --name,
 # sorted and on one line: what a completion offers after a lone hyphen.
 option_forms() {

@@ -39,28 +39,43 @@ set(spanimport_installed_files
 # file the build's owner can still remove.
 set(spanimport_install_records "${PROJECT_BINARY_DIR}/installs")
 file(MAKE_DIRECTORY "${spanimport_install_records}")
+# The build's own paths reach the install's code in brackets, which take any byte; the
+# record is read and written whole, as bytes, so that a path of any letters stays as it is.
 install(CODE "
-    # A relative prefix is taken from the current folder, as CMake installs to it.
-    get_filename_component(spanimport_prefix \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
-    get_filename_component(spanimport_destination \"\$ENV{DESTDIR}\${spanimport_prefix}\" ABSOLUTE)
-    string(SHA256 spanimport_record \"\${spanimport_destination}\")
-    set(spanimport_record \"${spanimport_install_records}/\${spanimport_record}\")
-    set(spanimport_recorded \"destination \${spanimport_destination}\")
-    if(EXISTS \"\${spanimport_record}\")
-        file(STRINGS \"\${spanimport_record}\" spanimport_recorded)
-    endif()
     set(spanimport_installing ${spanimport_installed_files})
-    foreach(file \${spanimport_installing})
-        get_filename_component(path \"\${spanimport_destination}/\${file}\" DIRECTORY)
-        while(NOT EXISTS \"\${path}\")
-            list(APPEND spanimport_recorded \"folder \${path}\")
-            get_filename_component(path \"\${path}\" DIRECTORY)
+    set(spanimport_records [==[${spanimport_install_records}]==])
+    set(spanimport_manifest [==[${PROJECT_BINARY_DIR}/install_manifest.txt]==])")
+install(CODE [[
+    # A relative prefix is taken from the current folder, as CMake installs to it.
+    get_filename_component(spanimport_prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
+    get_filename_component(spanimport_destination "$ENV{DESTDIR}${spanimport_prefix}" ABSOLUTE)
+    string(SHA256 spanimport_record "${spanimport_destination}")
+    set(spanimport_record "${spanimport_records}/${spanimport_record}")
+    set(spanimport_lines "destination ${spanimport_destination}
+")
+    if(EXISTS "${spanimport_record}")
+        file(READ "${spanimport_record}" spanimport_lines)
+    endif()
+    # Each line once: a second install adds only what the first did not make.
+    macro(spanimport_record_line line)
+        string(FIND "
+${spanimport_lines}" "
+${line}
+" spanimport_found)
+        if(spanimport_found EQUAL -1)
+            string(APPEND spanimport_lines "${line}
+")
+        endif()
+    endmacro()
+    foreach(file IN LISTS spanimport_installing)
+        get_filename_component(path "${spanimport_destination}/${file}" DIRECTORY)
+        while(NOT EXISTS "${path}")
+            spanimport_record_line("folder ${path}")
+            get_filename_component(path "${path}" DIRECTORY)
         endwhile()
-        list(APPEND spanimport_recorded \"file \${spanimport_destination}/\${file}\")
+        spanimport_record_line("file ${spanimport_destination}/${file}")
     endforeach()
-    list(REMOVE_DUPLICATES spanimport_recorded)
-    list(JOIN spanimport_recorded \"\\n\" spanimport_lines)
-    file(WRITE \"\${spanimport_record}\" \"\${spanimport_lines}\\n\")")
+    file(WRITE "${spanimport_record}" "${spanimport_lines}")]])
 install(TARGETS spanimport RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/spanimport.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES completion/spanimport.bash
@@ -68,7 +83,7 @@ install(FILES completion/spanimport.bash
     RENAME spanimport)
 install(CODE "
     file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zsh/\${zsh_folder}\"
-        TYPE FILE FILES \"${PROJECT_SOURCE_DIR}/completion/_spanimport\")")
+        TYPE FILE FILES [==[${PROJECT_SOURCE_DIR}/completion/_spanimport]==])")
 install(FILES completion/spanimport.fish
     DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 # The documentation for users; the developers' stays in the source tree.
@@ -78,17 +93,17 @@ install(FILES debian/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Last, once every file is installed: the files that the rules copied must be the list's.
 # CMake then writes its own install_manifest.txt, which it could not open if an install as
 # root had left it: it goes first, as the build's owner may remove it.
-install(CODE "
+install(CODE [[
     # CMake lists the files without DESTDIR.
     set(spanimport_copied)
-    foreach(file \${CMAKE_INSTALL_MANIFEST_FILES})
-        get_filename_component(file \"\${file}\" ABSOLUTE)
-        file(RELATIVE_PATH file \"\${spanimport_prefix}\" \"\${file}\")
-        list(APPEND spanimport_copied \"\${file}\")
+    foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+        get_filename_component(file "${file}" ABSOLUTE)
+        file(RELATIVE_PATH file "${spanimport_prefix}" "${file}")
+        list(APPEND spanimport_copied "${file}")
     endforeach()
     list(SORT spanimport_copied)
     list(SORT spanimport_installing)
     if(NOT spanimport_copied STREQUAL spanimport_installing)
-        message(FATAL_ERROR \"the install copied \${spanimport_copied}, not the files that cmake/install.cmake lists: \${spanimport_installing}\")
+        message(FATAL_ERROR "the install copied ${spanimport_copied}, not the files that cmake/install.cmake lists: ${spanimport_installing}")
     endif()
-    file(REMOVE \"${PROJECT_BINARY_DIR}/install_manifest.txt\")")
+    file(REMOVE "${spanimport_manifest}")]])

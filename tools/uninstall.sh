@@ -19,10 +19,11 @@ if [[ -z $record ]]; then
     exit 2
 fi
 folders=()
-while read -r kind path; do
-    case $kind in
-        file) rm -f -- "$path" ;;
-        folder) folders+=("$path") ;;
+# A path is the rest of its line, whatever it holds.
+while IFS= read -r line; do
+    case $line in
+        'file '*) rm -f -- "${line#file }" ;;
+        'folder '*) folders+=("${line#folder }") ;;
     esac
 done <"$record"
 # Deepest first: a folder sorts after the folders above it.

@@ -23,18 +23,18 @@ fi
 # last, and SEE ALSO last.
 last_two=$(sed -n 's/^\.SH //p' "$page" | tail -2 | xargs)
 [[ $last_two == "COPYRIGHT SEE ALSO" ]] || fail "the last two sections are $last_two, not COPYRIGHT and SEE ALSO"
-# Escapes such as \Uhhhhhhhh must not be broken across lines at any width.
-for width in 60 80 100; do
-    if groff -man -Tutf8 -P-c -rLL=${width}n "$page" 2>/dev/null | sed 's/.\x08//g' |
-        grep -q '\\[uUx][0-9a-fh]*‐$'; then
-        fail "an escape is hyphenated at $width columns"
-    fi
-done
+# No word is hyphenated at any width a terminal may have, so that an option, a path, a
+# command or an escape such as \Uhhhhhhhh reads as it is typed: groff marks a break that it
+# made inside a word with a hyphen (U+2010), where a hyphen typed is "-".
+hyphenated=$(for width in $(seq 40 200); do
+    groff -man -Tutf8 -P-cbou -rLL=${width}n "$page" 2>/dev/null | sed -n "/‐\$/{N;s/\n */ /;s/^ */$width columns: /p;}"
+done)
+[[ -z $hyphenated ]] || fail "words are hyphenated: $(head -5 <<<"$hyphenated")"
 
 listed=$(declared_options "${program[@]}") || fail "the usage listing of ${program[*]}"
 mapfile -t declared <<<"$listed"
 [[ -n $listed ]] || fail "no options found in the usage listing of ${program[*]}"
-options_section=$(sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$page")
+options_section=$(sed -n '/^\.SH "OPTIONS"/,/^\.SH /p' "$page")
 for name in "${declared[@]}"; do
     if grep -q "^\.BI* \\\\-$name\\b" <<<"$options_section"; then
         echo "ok   -$name is documented"
@@ -77,6 +77,30 @@ done <<'ROWS'
 -columnEnd 99999999999999999999|99999999999999999999=value;columnEnd=name;value out of range=reason
 |no space left on device=description
 ROWS
+
+# fish makes completions of its own from a manual page where it finds none installed: from
+# this one, the options alone, no word of the prose.
+generator=/usr/share/fish/tools/create_manpage_completions.py
+if [[ ! -f $generator ]]; then
+    missing fish "the completions that fish makes from the page"
+elif ! command -v python3 >/dev/null; then
+    missing python3 "the completions that fish makes from the page"
+else
+    # The generator names the command after the page's file.
+    named=$scratch/spanimport.1
+    [[ $1 == *.gz ]] && named+=.gz
+    cp "$1" "$named"
+    generated=$(python3 "$generator" --stdout "$named") ||
+        fail "fish's generator of completions failed on the page"
+    made=$(grep '^complete ' <<<"$generated" | grep -o ' -[ols] [^ ]*' |
+        sed 's/^ -o /-/; s/^ -s /-/; s/^ -l /--/' | sort -u | xargs)
+    wanted=$(option_forms "${program[@]}" | tr ' ' '\n' | grep -v '^--' | sort | xargs)
+    if [[ $made == "$wanted" ]]; then
+        echo "ok   fish makes completions of the options alone from the page"
+    else
+        fail "fish makes completions of '$made' from the page, not of '$wanted'"
+    fi
+fi
 
 # Each option's paragraph states the default that the program reports.
 defaults=$(reported_defaults "${program[@]}") || fail "the defaults that the program reports"

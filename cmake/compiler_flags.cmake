@@ -1,4 +1,6 @@
-# Every compiler and linker flag of the project. Targets take them by linking these.
+# The compiler and linker flags of the program and of every build of it: the warnings, the
+# hardening, the link and what keeps the run on the C library alone. Targets take them by
+# linking these; a preset or a folder's CMakeLists.txt adds only what its build is for.
 #
 # The builder's own flags come first and win: CXXFLAGS and LDFLAGS (a distribution's, from
 # dpkg-buildflags) reach CMAKE_CXX_FLAGS and CMAKE_EXE_LINKER_FLAGS, and a hardening flag is

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks that the Platforms table of DEVELOPING.md follows tools/architectures: it names for
-# each supported Debian release amd64 and the architectures whose newest release it is. Run
+# Checks that the Platforms tables of DEVELOPING.md follow tools/architectures and
+# tools/check_on_kernel.sh: the first names for each supported Debian release amd64 and the
+# architectures whose newest release it is, the second the kernels booted on each. Run
 # with the lint (tools/lint.sh), since neither a build nor a test can change the result.
 set -u
 cd "$(dirname "$0")/.."
@@ -16,5 +17,14 @@ for release in $releases; do
     [[ $listed == "$expected" ]] ||
         fail "DEVELOPING.md lists '$listed' for Debian $release, tools/architectures '$expected'"
 done
-((failures == 0)) && echo "DEVELOPING.md follows tools/architectures"
+# The table of the kernels that CI boots names each architecture with the release that
+# tools/check_on_kernel.sh boots it on.
+for release in $releases; do
+    expected=$(tools/check_on_kernel.sh --list "$release" | tr ' ' '\n' | sort | xargs)
+    listed=$(awk -F' *[|] *' -v release="$release" '$3 == release && $2 ~ /^[a-z0-9]+$/ { print $2 }' DEVELOPING.md |
+        sort | xargs)
+    [[ $listed == "$expected" ]] ||
+        fail "DEVELOPING.md boots '$listed' on Debian $release, tools/check_on_kernel.sh '$expected'"
+done
+((failures == 0)) && echo "DEVELOPING.md follows tools/architectures and tools/check_on_kernel.sh"
 exit $((failures > 0))

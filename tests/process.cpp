@@ -79,15 +79,24 @@ struct TracedCalls {
     int waits = 0;
 };
 
+// The names in wait_calls, without their '?'.
+std::vector<std::string> wait_call_names() {
+    std::vector<std::string> names;
+    std::istringstream list{std::string(wait_calls)};
+    for (std::string name; std::getline(list, name, ',');) {
+        names.push_back(name.starts_with('?') ? name.substr(1) : name);
+    }
+    return names;
+}
+
 TracedCalls traced_calls(const std::string& trace_path) {
     TracedCalls calls;
     std::ifstream trace(trace_path);
     for (std::string line; std::getline(trace, line);) {
         if (line.starts_with("write(1,")) ++calls.output_writes;
         if (line.starts_with("write(2,")) ++calls.error_writes;
-        for (const std::string_view wait :
-             {"select(", "_newselect(", "pselect6(", "pselect6_time64("}) {
-            if (line.starts_with(wait)) ++calls.waits;
+        for (const std::string& wait : wait_call_names()) {
+            if (line.starts_with(wait + "(")) ++calls.waits;
         }
     }
     return calls;
@@ -268,6 +277,14 @@ int status_of(std::vector<const char*> words) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// unshare(1) makes the namespace; one who is not root needs a user namespace for it, as
+// a rootless container has.
+std::vector<const char*> pid_namespace_words() {
+    std::vector<const char*> words{"unshare", "--pid", "--fork", "--kill-child"};
+    if (geteuid() != 0) words.insert(words.end(), {"--user", "--map-root-user"});
+    return words;
+}
+
 }  // namespace
 
 bool wrapped() { return !wrapper_words().empty(); }
@@ -283,14 +300,6 @@ bool can_inject() {
         status_of({"strace", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e",
                    "inject=write:retval=0", SPANIMPORT_TEST_WRITE_PROBE}) == 1;
     return injects;
-}
-
-// unshare(1) makes the namespace; one who is not root needs a user namespace for it, as
-// a rootless container has.
-std::vector<const char*> pid_namespace_words() {
-    std::vector<const char*> words{"unshare", "--pid", "--fork", "--kill-child"};
-    if (geteuid() != 0) words.insert(words.end(), {"--user", "--map-root-user"});
-    return words;
 }
 
 bool can_start_a_pid_namespace() {

@@ -83,12 +83,11 @@ for name in "$@"; do
     result=$?
     elapsed=$((SECONDS - start))
     if ((result == 0)); then
-        # ctest's count, where the check ran the test suite; a machine's line and counts.
+        # ctest's count, where the check ran the test suite; a machine's line and counts, below
+        # which its log says why each test that skipped did.
         tests=$(grep -E '^[0-9]+% tests passed' "$log" | tail -1)
         [[ $name == kernel-* ]] && tests=$(head -1 "$log")
         echo "ok   $name ($elapsed s)${tests:+: $tests}"
-        # Why the tests that skipped on a machine did.
-        [[ $name == kernel-* ]] && sed -n '2,$p' "$log"
         # The budget's figures, the wall times among them, are reported whenever it runs.
         [[ $name == budget ]] && sed -n '/^machine: /,$p' "$log" |
             sed 's/^/    /'

@@ -71,12 +71,8 @@ def setup(shell, completion, home):
     finds the completion as the line has it find one, rather than by source. Paths are
     quoted for the shell, whatever they hold."""
     if shell == "bash":
-        # Readline reads the test's own settings alone, none of the machine's.
-        inputrc = os.path.join(home, ".inputrc")
-        open(inputrc, "w").close()
         return (["bash", "--norc", "--noprofile", "-i"],
-                [f"PS1='{PROMPT}'; PS2=''; bind -f {shlex.quote(inputrc)}; "
-                 f"source {shlex.quote(completion)}"])
+                [f"PS1='{PROMPT}'; PS2=''; source {shlex.quote(completion)}"])
     if shell == "zsh":
         folder = os.path.dirname(completion)
         # The format that zsh's configuration for new users sets shows every heading and
@@ -216,9 +212,12 @@ def main():
         os.makedirs(os.path.join(folders[variable], rest))
     # A file name in any script is shown and completed in a locale of UTF-8, which every
     # Debian system has.
+    # Readline reads the test's own settings, which are empty, instead of the machine's
+    # (/etc/inputrc) or the caller's (INPUTRC).
+    inputrc = os.path.join(home, ".inputrc")
+    open(inputrc, "w").close()
     environment = dict(os.environ, PATH=f"{folder}:{os.environ['PATH']}", TERM="dumb", HOME=home,
-                       LC_ALL="C.UTF-8", **folders)
-    environment.pop("INPUTRC", None)
+                       LC_ALL="C.UTF-8", INPUTRC=inputrc, **folders)
     if shell == "fish":
         environment["TERM"] = "xterm"
     command, ready = setup(shell, completion, home)

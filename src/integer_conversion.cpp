@@ -69,6 +69,8 @@ bool underscores_are_well_placed(std::string_view text) {
     return true;
 }
 
+// The base, with its prefix taken off the text; a bare leading zero stays, a digit of the
+// octal number that it begins.
 unsigned take_base(std::string_view& text) {
     if (text.size() >= 3 && has_base_prefix(text)) {
         const char letter = text[1];
@@ -77,11 +79,7 @@ unsigned take_base(std::string_view& text) {
         if (letter == 'o' || letter == 'O') return 8;
         return 16;
     }
-    if (text[0] == '0') {
-        text.remove_prefix(1);
-        return 8;
-    }
-    return 10;
+    return text[0] == '0' ? 8 : 10;
 }
 
 }  // namespace

@@ -29,8 +29,17 @@ blocks() {
 
 examples=0
 run_block() {
-    local script="status=0"$'\n' line expected shown
+    local script="status=0"$'\n' line expected shown tool
     expected=$(printf '%s\n' "${block[@]}")
+    # An example that runs another program than spanimport (python3) needs it installed.
+    for line in "${block[@]}"; do
+        [[ $line == '$ '* ]] || continue
+        tool=${line#\$ } tool=${tool%% *}
+        if [[ $tool != *=* ]] && ! PATH="$scratch:$PATH" command -v "$tool" >/dev/null; then
+            missing "$tool" "the example '${block[0]}'"
+            return
+        fi
+    done
     # Each command after its line, with $? the status of the command before.
     for line in "${block[@]}"; do
         [[ $line == '$ '* ]] &&

@@ -91,12 +91,14 @@ std::vector<std::string> wait_call_names() {
 
 TracedCalls traced_calls(const std::string& trace_path) {
     TracedCalls calls;
+    std::vector<std::string> waits = wait_call_names();
+    for (auto& wait : waits) wait += "(";
     std::ifstream trace(trace_path);
     for (std::string line; std::getline(trace, line);) {
         if (line.starts_with("write(1,")) ++calls.output_writes;
         if (line.starts_with("write(2,")) ++calls.error_writes;
-        for (const std::string& wait : wait_call_names()) {
-            if (line.starts_with(wait + "(")) ++calls.waits;
+        for (const std::string& wait : waits) {
+            if (line.starts_with(wait)) ++calls.waits;
         }
     }
     return calls;

@@ -235,17 +235,6 @@ std::optional<std::string> why_the_program_cannot_be_traced() {
     return std::nullopt;
 }
 
-void expect_the_row(const StreamFaultCase& row, const RunResult& result) {
-    EXPECT_EQ(result.exit_status, row.exit_status);
-    EXPECT_EQ(result.signal, row.signal);
-    if (captured(row.options.output)) {
-        EXPECT_EQ(result.output, row.output);
-    }
-    if (captured(row.options.error)) {
-        EXPECT_EQ(result.error, row.error);
-    }
-}
-
 TEST_P(StreamFault, IsReportedOrEndsByTheSignal) {
     const auto& row = GetParam();
     if (row.options.no_descriptors_allowed &&
@@ -260,15 +249,11 @@ TEST_P(StreamFault, IsReportedOrEndsByTheSignal) {
             GTEST_SKIP() << "unshare cannot make a PID namespace here";
         }
     }
+    // Only a row that traces asks whether strace can trace here.
     const bool needs_a_trace =
         row.options.fault.injected() || row.options.reading == Reading::once_waited_twice;
-    if (!needs_a_trace && row.least_waits == 0) {
-        const RunResult result = run(row.arguments, row.options);
-        if (result.not_started) GTEST_SKIP() << *result.not_started;
-        expect_the_row(row, result);
-        return;
-    }
-    const auto untraced = why_the_program_cannot_be_traced();
+    const auto untraced =
+        needs_a_trace || row.least_waits > 0 ? why_the_program_cannot_be_traced() : std::nullopt;
     if (untraced && needs_a_trace) GTEST_SKIP() << *untraced;
     if (row.options.fault.injected() && !spanimport::testing_support::can_inject()) {
         GTEST_SKIP() << "strace traces here but cannot inject a fault into a program of this "
@@ -278,7 +263,14 @@ TEST_P(StreamFault, IsReportedOrEndsByTheSignal) {
     options.count_calls = row.least_waits > 0 && !untraced;
     const RunResult result = run(row.arguments, options);
     if (result.not_started) GTEST_SKIP() << *result.not_started;
-    expect_the_row(row, result);
+    EXPECT_EQ(result.exit_status, row.exit_status);
+    EXPECT_EQ(result.signal, row.signal);
+    if (captured(row.options.output)) {
+        EXPECT_EQ(result.output, row.output);
+    }
+    if (captured(row.options.error)) {
+        EXPECT_EQ(result.error, row.error);
+    }
     if (row.least_waits == 0) return;
     if (untraced) GTEST_SKIP() << "the texts are checked, the waits not counted: " << *untraced;
     EXPECT_GE(result.waits, row.least_waits);

@@ -94,7 +94,7 @@ else
         fail "fish's generator of completions failed on the page"
     made=$(grep '^complete ' <<<"$generated" | grep -o ' -[ols] [^ ]*' |
         sed 's/^ -o /-/; s/^ -s /-/; s/^ -l /--/' | sort -u | xargs)
-    wanted=$(option_forms "${program[@]}" | tr ' ' '\n' | grep -v '^--' | sort | xargs)
+    wanted=$(declared_options "${program[@]}" | sed 's/^/-/' | sort | xargs)
     if [[ $made == "$wanted" ]]; then
         echo "ok   fish makes completions of the options alone from the page"
     else

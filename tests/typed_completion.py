@@ -206,16 +206,15 @@ def main():
     folders = {name: os.path.join(home, part) for name, part in
                [("XDG_CONFIG_HOME", ".config"), ("XDG_DATA_HOME", ".local/share"),
                 ("XDG_CACHE_HOME", ".cache"), ("XDG_STATE_HOME", ".local/state")]}
-    for made in ["XDG_CONFIG_HOME/fish", "XDG_DATA_HOME/fish/generated_completions",
-                 "XDG_CACHE_HOME/fish/generated_completions"]:
-        variable, _, rest = made.partition("/")
-        os.makedirs(os.path.join(folders[variable], rest))
-    # A file name in any script is shown and completed in a locale of UTF-8, which every
-    # Debian system has.
+    os.makedirs(os.path.join(folders["XDG_CONFIG_HOME"], "fish"))
+    os.makedirs(os.path.join(folders["XDG_DATA_HOME"], "fish", "generated_completions"))
+    os.makedirs(os.path.join(folders["XDG_CACHE_HOME"], "fish", "generated_completions"))
     # Readline reads the test's own settings, which are empty, instead of the machine's
     # (/etc/inputrc) or the caller's (INPUTRC).
     inputrc = os.path.join(home, ".inputrc")
     open(inputrc, "w").close()
+    # A file name in any script is shown and completed in a locale of UTF-8, which every
+    # Debian system has.
     environment = dict(os.environ, PATH=f"{folder}:{os.environ['PATH']}", TERM="dumb", HOME=home,
                        LC_ALL="C.UTF-8", INPUTRC=inputrc, **folders)
     if shell == "fish":
@@ -239,7 +238,7 @@ def main():
         if shells and shell not in shells[0]:
             continue
         # bash itself completes no ~/ path where the home's path holds a quote (as
-        # `ls ~/<Tab>` shows), which is then no verdict on the completion.
+        # `echo ~/<Tab>` shows), which is then no verdict on the completion.
         if shell == "bash" and "{home}" in expected and set(home) & set("'\"\\"):
             print(f"skip {shell} {name}: bash completes no ~/ path in a home whose path holds "
                   f"a quote, as {home!r} does")

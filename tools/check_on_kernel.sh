@@ -185,10 +185,11 @@ if ! grep -q '^machine: ' "$folder/outcome.log"; then
     exit 1
 fi
 # The line of the machine and its counts, then why the tests that skipped did.
-total=$(sed -n 's/^[0-9]*% tests passed, [0-9]* tests failed out of \([0-9]*\)$/\1/p' "$folder/outcome.log")
-failed=$(grep -ac '(Failed)$' "$folder/outcome.log" || true)
+# ctest's summary gives the tests that ran and those that failed, whatever the failure.
+counts=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests failed out of \([0-9]*\)$/\2 tests, \1 failed/p' \
+    "$folder/outcome.log")
 skipped=$(grep -ac '(Skipped)$' "$folder/outcome.log" || true)
-echo "$(sed -n 's/^machine: //p' "$folder/outcome.log"): ${total:-no} tests, $failed failed, $skipped skipped"
+echo "$(sed -n 's/^machine: //p' "$folder/outcome.log"): ${counts:-no tests}, $skipped skipped"
 sed -n 's/^skipped: */    skipped: /p' "$folder/outcome.log"
 if ! grep -q "pages of $page_size bytes" "$folder/outcome.log"; then
     echo "the machine's pages are not of the $page_size bytes its kernel has"

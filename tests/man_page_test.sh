@@ -50,7 +50,7 @@ section() { sed -n "/^\.SH $1/,/^\.SH /p" "$page"; }
 same_order SYNOPSIS "$order" "$(section SYNOPSIS | sed -n 's/^\.RB \[ \\-\([A-Za-z]*\)$/\1/p')"
 same_order OPTIONS "$order" "$(sed -n 's/^\.BI \\-\([A-Za-z]*\) .*/\1/p' <<<"$options_section")"
 output_section=$(section OUTPUT | sed '/^\.PP/q')
-same_order OUTPUT "$order" "$(sed -n 's/^\.B \\-\([A-Za-z]*\)$/\1/p' <<<"$output_section")"
+same_order OUTPUT "$order" "$(grep -o '\\fB\\-[A-Za-z]*\\fR' <<<"$output_section" | sed 's/^\\fB\\-//; s/\\fR$//')"
 count=$(number_word "$(wc -l <<<"$order")")
 grep -q "holds $count lines" <<<"$output_section" || fail "OUTPUT does not say that it holds $count lines"
 
@@ -79,7 +79,10 @@ done <<'ROWS'
 ROWS
 
 # fish makes completions of its own from a manual page where it finds none installed: from
-# this one, the options alone, no word of the prose.
+# this one, the options alone (and the help request), no word of the prose, whichever of its
+# parsers reads the page. Its last resort reads every line that starts with a hyphen, as it
+# does for a page that it meets twice, at /usr/local/man, which Debian links to
+# /usr/local/share/man.
 generator=/usr/share/fish/tools/create_manpage_completions.py
 if [[ ! -f $generator ]]; then
     missing fish "the completions that fish makes from the page"
@@ -90,16 +93,21 @@ else
     named=$scratch/spanimport.1
     [[ $1 == *.gz ]] && named+=.gz
     cp "$1" "$named"
-    generated=$(python3 "$generator" --stdout "$named") ||
-        fail "fish's generator of completions failed on the page"
-    made=$(grep '^complete ' <<<"$generated" | grep -o ' -[ols] [^ ]*' |
-        sed 's/^ -o /-/; s/^ -s /-/; s/^ -l /--/' | sort -u | xargs)
     wanted=$(declared_options "${program[@]}" | sed 's/^/-/' | sort | xargs)
-    if [[ $made == "$wanted" ]]; then
-        echo "ok   fish makes completions of the options alone from the page"
-    else
-        fail "fish makes completions of '$made' from the page, not of '$wanted'"
-    fi
+    for parsers in "any parser" "the last resort"; do
+        options=(--stdout)
+        [[ $parsers == "the last resort" ]] && options+=(--deroff-only)
+        generated=$(python3 "$generator" "${options[@]}" "$named") ||
+            fail "fish's generator of completions failed on the page"
+        made=$(grep '^complete ' <<<"$generated" | grep -o ' -[ols] [^ ]*' |
+            sed 's/^ -o /-/; s/^ -s /-/; s/^ -l /--/' | grep -vx -e -h -e -help -e --help |
+            sort -u | xargs)
+        if [[ $made == "$wanted" ]]; then
+            echo "ok   fish makes completions of the options alone from the page, by $parsers"
+        else
+            fail "fish makes completions of '$made' from the page by $parsers, not of '$wanted'"
+        fi
+    done
 fi
 
 # Each option's paragraph states the default that the program reports.

@@ -74,6 +74,13 @@ INSTANTIATE_TEST_SUITE_P(
         QuoteCase{"continuation_byte_as_lead", "\x81\x80\x80\x80", R"("\x81\x80\x80\x80")"},
         QuoteCase{"surrogate", "\xed\xa0\x80", R"("\xed\xa0\x80")"},
         QuoteCase{"above_unicode", "\xf4\x90\x80\x80", R"("\xf4\x90\x80\x80")"},
+        // What may follow a lead byte, each class once: only a continuation goes on with it.
+        QuoteCase{"lead_then_ascii", "\xc3z", R"("\xc3z")"},
+        QuoteCase{"lead_then_another_lead", "\xc3\xc3", R"("\xc3\xc3")"},
+        QuoteCase{"lead_then_a_byte_that_never_occurs", "\xc3\xf5\xc3\xff",
+                  R"("\xc3\xf5\xc3\xff")"},
+        QuoteCase{"four_byte_lead_broken_by_a_lead", "\xf0\x9f\xc3\xa9",
+                  "\"\\xf0\\x9f\xc3\xa9\""},
         QuoteCase{"truncated_sequence_then_ascii", "\xe2\x82z", R"("\xe2\x82z")"},
         QuoteCase{"truncated_at_end", "a\xe2\x82", R"("a\xe2\x82")"}),
     row_name);

@@ -40,7 +40,7 @@ LONG_VECTOR_SIZES = (10_000, 50_000, 100_000)
 # has getopt_long_only and printf make its system calls for it.
 INSTRUCTION_RATIO_GOAL = 0.5
 PEER_RATIO_GOAL = 0.92
-PACKAGE_PEER_RATIO_GOAL = 1.05
+PACKAGE_PEER_RATIO_GOAL = 1.045
 INSTRUCTIONS_PER_ELEMENT_GOAL = 90
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PAIRED_RUNS = os.path.join(ROOT, "build/bench/bench/paired_runs")

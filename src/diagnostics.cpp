@@ -88,12 +88,17 @@ void diagnostic_line(const ParseError& error, TextWriter& out) {
 
 void usage_listing(std::string_view invocation_name, std::span<const Option> options,
                    TextWriter& out) {
+    // Each option goes to its rank among the names, which are unique: nothing is moved, so
+    // the program imports no function of the C library for the order.
     std::array<const Option*, OptionSet::capacity> by_name{};
-    const auto count = std::min(options.size(), by_name.size());
-    for (std::size_t i = 0; i < count; ++i) by_name[i] = &options[i];
-    const auto sorted = std::span(by_name.data(), count);
-    std::sort(sorted.begin(), sorted.end(),
-              [](const Option* left, const Option* right) { return left->name < right->name; });
+    const auto declared = options.first(std::min(options.size(), by_name.size()));
+    for (const Option& option : declared) {
+        const auto rank = std::count_if(declared.begin(), declared.end(), [&](const Option& other) {
+            return other.name < option.name;
+        });
+        by_name[static_cast<std::size_t>(rank)] = &option;
+    }
+    const auto sorted = std::span(by_name.data(), declared.size());
 
     out.append("Usage of ");
     out.append(invocation_name);

@@ -2,7 +2,7 @@
 // to a file descriptor when the buffer is full and at finish.
 #pragma once
 
-#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -19,16 +19,20 @@ class TextWriter {
     // The buffer must not be empty, and must outlive the writer.
     TextWriter(int descriptor, std::span<char> buffer) : descriptor_{descriptor}, buffer_(buffer) {}
 
-    // Copies the bytes, writing each time the buffer is full.
+    // Copies the bytes, writing each time the buffer is full. They never lie in the buffer,
+    // which is lent to the writer alone. memcpy, not std::copy: the program calls it
+    // anyway, where std::copy would import memmove too, one more function that the dynamic
+    // loader binds at every start.
     void append(std::string_view bytes) {
+        if (bytes.empty()) return;  // whose data may be null, which memcpy may not take
         while (bytes.size() > buffer_.size() - used_) {
             const std::size_t taken = buffer_.size() - used_;
-            std::copy_n(bytes.begin(), taken, buffer_.data() + used_);
+            std::memcpy(buffer_.data() + used_, bytes.data(), taken);
             used_ = buffer_.size();
             bytes.remove_prefix(taken);
             static_cast<void>(finish());
         }
-        std::copy_n(bytes.begin(), bytes.size(), buffer_.data() + used_);
+        std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
         used_ += bytes.size();
     }
     void append(char byte) { append(std::string_view(&byte, 1)); }

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "in_child.hpp"
 #include "pipe_is_full.hpp"
 #include "read_to_end.hpp"
 #include "table_rows.hpp"
@@ -359,22 +360,17 @@ TEST(WriteAll, ReportsAClosedDescriptor) {
     EXPECT_EQ(write_text(descriptor, "a\n"), WriteError{EBADF});
 }
 
-using WriteAllDeathTest = testing::Test;
-
-void write_into_pipe_without_reader_while_ignoring_the_signal() {
-    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
-    std::array<int, 2> ends{};
-    if (pipe(ends.data()) != 0) std::_Exit(3);
-    ::close(ends[0]);
-    static_cast<void>(write_text(ends[1], "lost\n"));
-    std::_Exit(4);
-}
-
-TEST(WriteAllDeathTest, BrokenPipeEndsByTheSignalEvenWhenIgnored) {
-    // Forks without exec, which a user-mode emulator could not follow.
-    GTEST_FLAG_SET(death_test_style, "fast");
-    EXPECT_EXIT(write_into_pipe_without_reader_while_ignoring_the_signal(),
-                testing::KilledBySignal(SIGPIPE), "");
+TEST(WriteAllInAChild, BrokenPipeEndsByTheSignalEvenWhenIgnored) {
+    const auto end = testing_support::in_child([] {
+        static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+        std::array<int, 2> ends{};
+        if (pipe(ends.data()) != 0) std::_Exit(3);
+        ::close(ends[0]);
+        static_cast<void>(write_text(ends[1], "lost\n"));
+        std::_Exit(4);
+    });
+    EXPECT_TRUE(WIFSIGNALED(end.wait_status) && WTERMSIG(end.wait_status) == SIGPIPE)
+        << "wait status " << end.wait_status;
 }
 
 }  // namespace

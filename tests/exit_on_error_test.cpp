@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "in_child.hpp"
+
 namespace spanimport {
 namespace {
 
@@ -20,16 +22,17 @@ TEST(ParseOrExit, EmptyVectorIsNoArguments) {
     EXPECT_EQ(file, "default");
 }
 
-TEST(ParseOrExitDeathTest, HelpEndsTheProcessWithStatusTwo) {
-    // Forks without exec, which a user-mode emulator could not follow.
-    GTEST_FLAG_SET(death_test_style, "fast");
+TEST(ParseOrExitInAChild, HelpEndsTheProcessWithStatusTwo) {
     std::string_view file;
     OptionSet options;
     ASSERT_FALSE(options.add(file, "file", "", "File to import"));
     const char* const vector[] = {"name", "-h", nullptr};
     std::array<char, 64> text_buffer{};
-    EXPECT_EXIT(parse_or_exit(options, 2, vector, text_buffer), testing::ExitedWithCode(2),
-                "^Usage of name:\n  -file string\n    \tFile to import\n$");
+    const auto end =
+        testing_support::in_child([&] { parse_or_exit(options, 2, vector, text_buffer); });
+    EXPECT_TRUE(WIFEXITED(end.wait_status) && WEXITSTATUS(end.wait_status) == 2)
+        << "wait status " << end.wait_status;
+    EXPECT_EQ(end.standard_error, "Usage of name:\n  -file string\n    \tFile to import\n");
 }
 
 }  // namespace

@@ -84,9 +84,9 @@ for prefix in /usr /usr/local; do
         if [[ -z $advice ]]; then
             fail "the README gives no line for fish's configuration under /usr/local"
         else
-            # The README's folder, where this install has it, as one word of fish's.
-            SPANIMPORT_FISH_CONFIG_LINE=${advice%%/usr/local/*}$(fish_word "$stage$fish_folder") \
-                typed_rows fish "$stage$fish_folder/spanimport.fish" "$installed/bin/spanimport"
+            # The README's command, with the folder where this install has it.
+            SPANIMPORT_FISH_CONFIG_COMMAND=${advice%% /usr/local/*} \
+                SPANIMPORT_FISH_CONFIG_FOLDER=$stage$fish_folder typed_rows fish "$stage$fish_folder/spanimport.fish" "$installed/bin/spanimport"
         fi
     fi
     loaded_by_bash_completion "$installed/share" ||

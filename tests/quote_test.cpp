@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -79,8 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         QuoteCase{"lead_then_another_lead", "\xc3\xc3", R"("\xc3\xc3")"},
         QuoteCase{"lead_then_a_byte_that_never_occurs", "\xc3\xf5\xc3\xff",
                   R"("\xc3\xf5\xc3\xff")"},
-        QuoteCase{"four_byte_lead_broken_by_a_lead", "\xf0\x9f\xc3\xa9",
-                  "\"\\xf0\\x9f\xc3\xa9\""},
+        QuoteCase{"four_byte_lead_broken_by_a_lead", "\xf0\x9f\xc3\xa9", "\"\\xf0\\x9f\xc3\xa9\""},
         QuoteCase{"truncated_sequence_then_ascii", "\xe2\x82z", R"("\xe2\x82z")"},
         QuoteCase{"truncated_at_end", "a\xe2\x82", R"("a\xe2\x82")"}),
     row_name);
@@ -104,22 +104,30 @@ TEST(QuoteLength, NoByteTakesMoreThanTheLongestQuotedByte) {
         if (code_point >= 0xd800 && code_point <= 0xdfff) continue;
         testing_support::append_utf8(inputs.emplace_back(), code_point);
     }
-    // Each quoted on a line of its own: a quoted text never holds a line break.
-    const std::string lines = testing_support::written_text([&](TextWriter& out) {
-        for (const std::string& bytes : inputs) {
-            quote(bytes, out);
-            out.append('\n');
-        }
-    });
+    // Each quoted on a line of its own: a quoted text never holds a line break. A part of
+    // the inputs at a time, so that no text comes near a file size limit that a caller may
+    // have set.
+    constexpr std::size_t inputs_per_text = 1U << 16U;
     std::size_t most_per_byte = 0;
-    std::size_t start = 0;
-    for (const std::string& bytes : inputs) {
-        const std::size_t end = lines.find('\n', start);
-        ASSERT_NE(end, std::string::npos);
-        const std::size_t escaped = end - start - 2;  // without the quotes
-        EXPECT_LE(escaped, longest_quoted_byte * bytes.size()) << lines.substr(start, end - start);
-        most_per_byte = std::max(most_per_byte, escaped / bytes.size());
-        start = end + 1;
+    for (std::size_t first = 0; first < inputs.size(); first += inputs_per_text) {
+        const auto part = std::span(inputs).subspan(first).first(
+            std::min(inputs_per_text, inputs.size() - first));
+        const std::string lines = testing_support::written_text([&](TextWriter& out) {
+            for (const std::string& bytes : part) {
+                quote(bytes, out);
+                out.append('\n');
+            }
+        });
+        std::size_t start = 0;
+        for (const std::string& bytes : part) {
+            const std::size_t end = lines.find('\n', start);
+            ASSERT_NE(end, std::string::npos);
+            const std::size_t escaped = end - start - 2;  // without the quotes
+            EXPECT_LE(escaped, longest_quoted_byte * bytes.size())
+                << lines.substr(start, end - start);
+            most_per_byte = std::max(most_per_byte, escaped / bytes.size());
+            start = end + 1;
+        }
     }
     EXPECT_EQ(most_per_byte, longest_quoted_byte);
 }

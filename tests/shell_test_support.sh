@@ -80,13 +80,6 @@ program_on_path() {
     fi
 }
 
-# fish_word TEXT prints TEXT as one word of fish's: in single quotes, in which fish takes \\
-# and \'.
-fish_word() {
-    local text=${1//\\/\\\\}
-    printf "'%s'" "${text//\'/\\\'}"
-}
-
 # typed_rows SHELL COMPLETION_FILE PROGRAM... types tests/typed_completion.py's rows into
 # the real shell, in the current folder, and counts each failed row in failures. Where no
 # pseudo-terminal can be opened, as in a package build, or python3 is missing, the rows are

@@ -5,9 +5,9 @@ output then shows what the completion made of the line, and the screen after eac
 whether the shell showed anything besides (a listing, an empty heading).
 
 Usage: typed_completion.py bash|zsh|fish COMPLETION_FILE PROGRAM_FOLDER
-PROGRAM_FOLDER holds the program as spanimport; the shell runs in the current folder with
-the caller's environment, but for a home of its own, which holds notes.csv and the
-configuration. Exits 1 when a row fails, 77 when the shell cannot be started in a
+PROGRAM_FOLDER holds the program as spanimport; the shell runs in the current folder, in a
+terminal of 24 lines of 80 columns, with an environment of the test's own and a home of its
+own, which holds notes.csv and the configuration. Exits 1 when a row fails, 77 when the shell cannot be started in a
 pseudo-terminal here or a row could not be checked, having said why."""
 
 import fcntl
@@ -18,41 +18,46 @@ import select
 import shlex
 import shutil
 import struct
+import subprocess
 import sys
 import tempfile
 import termios
 import time
 
 # What each row catches, what is typed, a Tab between each two pieces (Enter follows the
-# last), what the completed command then prints ({home} for the shell's home, {root} for
-# root's), and what the shell may show below the line after a Tab: nothing, or lines in each
-# of which the row's regular expression finds a match (the options listed, or zsh's word for
-# what is wanted there, with the format that zsh's configuration for new users sets), but
-# never another listing or an empty heading; and the shells it is for, if not all.
+# last), the arguments that the completed command must give the program ({home} for the
+# shell's home, {root} for root's), whose report it must then print, and what the shell may
+# show below the line after a Tab: nothing, or lines in each of which the row's regular
+# expression finds a match (the options listed, or zsh's word for what is wanted there, with
+# the format that zsh's configuration for new users sets), but never another listing or an
+# empty heading; and the shells it is for, if not all.
 ROWS = [
-    ("the options alone are listed", ["spanimport -", "-file x"], "x\n0\n1\n",
+    ("the options alone are listed", ["spanimport -", "-file x"], ["--file", "x"],
      r"-(file|columnStart|columnEnd)\b|^Completing option *$"),
-    ("a unique option completes", ["spanimport -fi", "x"], "x\n0\n1\n", None),
-    ("a unique two-hyphen option completes", ["spanimport --fi", "x"], "x\n0\n1\n", None),
-    ("a unique column option completes", ["spanimport -columnS", "5"], "\n5\n1\n", None),
-    ("nothing is put after a column option", ["spanimport -columnEnd ", "5"], "\n0\n5\n",
-     "Completing column number"),
-    ("options again after a value", ["spanimport -columnEnd 5 -fi", "x"], "x\n0\n5\n", None),
+    ("a unique option completes", ["spanimport -fi", "x"], ["-file", "x"], None),
+    ("a unique two-hyphen option completes", ["spanimport --fi", "x"], ["--file", "x"], None),
+    ("a unique column option completes", ["spanimport -columnS", "5"], ["-columnStart", "5"],
+     None),
+    ("nothing is put after a column option", ["spanimport -columnEnd ", "5"],
+     ["-columnEnd", "5"], "Completing column number"),
+    ("options again after a value", ["spanimport -columnEnd 5 -fi", "x"],
+     ["-columnEnd", "5", "-file", "x"], None),
     ("nothing is put once the options have ended", ["spanimport -- -fi", " -file x"],
-     "\n0\n1\n", None),
-    ("nothing is put after a plain argument", ["spanimport x -", "file x"], "\n0\n1\n", None),
+     ["--", "-fi", "-file", "x"], None),
+    ("nothing is put after a plain argument", ["spanimport x -", "file x"], ["x", "-file", "x"],
+     None),
     # A value left in the word of its option is not expanded by zsh.
     ("a completed file name after ~/ reaches the program expanded",
-     ["spanimport -fi", "~/no", ""], "{home}/notes.csv\n0\n1\n", "Completing file to import"),
+     ["spanimport -fi", "~/no", ""], ["-file", "{home}/notes.csv"], "Completing file to import"),
     # No shell expands ~ after "=": the completion puts the home folder in its place, but
     # fish's, which keeps what was typed.
     ("an attached ~/ path reaches the program expanded", ["spanimport --file=~/no", ""],
-     "{home}/notes.csv\n0\n1\n", "Completing file to import", {"bash", "zsh"}),
+     ["--file={home}/notes.csv"], "Completing file to import", {"bash", "zsh"}),
     ("~ and a part of a user's name complete to that user's home",
-     ["spanimport -file ~roo", "."], "{root}/.\n0\n1\n", "Completing file to import",
+     ["spanimport -file ~roo", "."], ["-file", "{root}/."], "Completing file to import",
      {"bash", "zsh"}),
     # Quoted, ~ is a file name's first letter, which no file here has.
-    ("a quoted ~ stays as typed", ['spanimport -file "~/no', '"'], "~/no\n0\n1\n",
+    ("a quoted ~ stays as typed", ['spanimport -file "~/no', '"'], ["-file", "~/no"],
      "Completing `file to import'"),
 ]
 PROMPT = "READY> "
@@ -67,9 +72,9 @@ def fish_quoted(text):
 
 def setup(shell, completion, home):
     """The command that starts the shell, and the lines that make it ready. With
-    SPANIMPORT_FISH_CONFIG_LINE, fish reads its configuration, which holds that line, and
-    finds the completion as the line has it find one, rather than by source. Paths are
-    quoted for the shell, whatever they hold."""
+    SPANIMPORT_FISH_CONFIG_COMMAND, fish reads its configuration, which holds that command
+    with the folder SPANIMPORT_FISH_CONFIG_FOLDER, and finds the completion as the line has
+    it find one, rather than by source. Paths are quoted for the shell, whatever they hold."""
     if shell == "bash":
         return (["bash", "--norc", "--noprofile", "-i"],
                 [f"PS1='{PROMPT}'; PS2=''; source {shlex.quote(completion)}"])
@@ -82,10 +87,11 @@ def setup(shell, completion, home):
                  f"fpath=({shlex.quote(folder)} $fpath)",
                  "autoload -Uz compinit && compinit -u -D",
                  "zstyle ':completion:*' format 'Completing %d'"])
-    config_line = os.environ.get("SPANIMPORT_FISH_CONFIG_LINE")
-    if config_line is not None:
+    config_command = os.environ.get("SPANIMPORT_FISH_CONFIG_COMMAND")
+    if config_command is not None:
+        config_folder = fish_quoted(os.environ["SPANIMPORT_FISH_CONFIG_FOLDER"])
         with open(os.path.join(home, ".config", "fish", "config.fish"), "w") as config:
-            config.write(config_line + "\n")
+            config.write(f"{config_command} {config_folder}\n")
         return (["fish", "-i"], [f"function fish_prompt; printf '{PROMPT}'; end"])
     return (["fish", "--no-config", "-i"],
             [f"function fish_prompt; printf '{PROMPT}'; end; source {fish_quoted(completion)}"])
@@ -95,6 +101,9 @@ class Terminal:
     def __init__(self, command, environment):
         # The parent keeps the terminal's end too, to see how much typed input is unread.
         self.fd, self.terminal = os.openpty()
+        # A size of its own, as a terminal has: a shell that finds none takes COLUMNS and
+        # LINES, or lays out its listings for a size it makes up.
+        fcntl.ioctl(self.terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
         self.pid = os.fork()
         if self.pid == 0:
             os.setsid()
@@ -213,12 +222,13 @@ def main():
     # (/etc/inputrc) or the caller's (INPUTRC).
     inputrc = os.path.join(home, ".inputrc")
     open(inputrc, "w").close()
-    # A file name in any script is shown and completed in a locale of UTF-8, which every
-    # Debian system has.
-    environment = dict(os.environ, PATH=f"{folder}:{os.environ['PATH']}", TERM="dumb", HOME=home,
-                       LC_ALL="C.UTF-8", INPUTRC=inputrc, **folders)
-    if shell == "fish":
-        environment["TERM"] = "xterm"
+    # The shell's whole environment: nothing of the caller's but where programs are and
+    # where scratch files go, so that no start-up file (BASH_ENV, ENV), terminal size
+    # (COLUMNS, LINES) or setting of the caller's reaches it. A file name in any script is
+    # shown and completed in a locale of UTF-8, which every Debian system has.
+    environment = dict(PATH=f"{folder}:{os.environ['PATH']}", HOME=home, LC_ALL="C.UTF-8",
+                       TERM="xterm" if shell == "fish" else "dumb", INPUTRC=inputrc,
+                       TMPDIR=tempfile.gettempdir(), **folders)
     command, ready = setup(shell, completion, home)
     try:
         terminal = Terminal(command, environment)
@@ -234,17 +244,21 @@ def main():
     terminal.type_and_settle("")
     failures = skipped = 0
     root_home = pwd.getpwnam("root").pw_dir
-    for name, pieces, expected, hint, *shells in ROWS:
+    for name, pieces, arguments, hint, *shells in ROWS:
         if shells and shell not in shells[0]:
             continue
         # bash itself completes no ~/ path where the home's path holds a quote (as
         # `echo ~/<Tab>` shows), which is then no verdict on the completion.
-        if shell == "bash" and "{home}" in expected and set(home) & set("'\"\\"):
+        if shell == "bash" and "{home}" in "".join(arguments) and set(home) & set("'\"\\"):
             print(f"skip {shell} {name}: bash completes no ~/ path in a home whose path holds "
                   f"a quote, as {home!r} does")
             skipped += 1
             continue
-        expected = expected.replace("{home}", home).replace("{root}", root_home)
+        # What the program reports of those arguments is what the typed command must print.
+        expected = subprocess.run(
+            [os.path.join(folder, "spanimport")]
+            + [a.replace("{home}", home).replace("{root}", root_home) for a in arguments],
+            capture_output=True, text=True, check=True).stdout
         shown = ""
         for piece in pieces[:-1]:
             shown += plain(terminal.type_and_settle(piece + "\t"))

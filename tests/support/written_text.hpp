@@ -25,7 +25,8 @@ namespace spanimport::testing_support {
 // A writer that never stops writing, as a fault in it could make one, would fill the
 // machine's memory with the file, which no limit of this process's memory holds: while
 // append runs, a file may grow to a bound far beyond any text of the tests, and a write
-// past it fails (EFBIG), which fails the writing.
+// past it fails (EFBIG), which fails the writing. The bound is the file size limit's hard
+// one where that is lower, which a failure then names.
 template <class Append>
 std::string written_text(Append append) {
     const int file = memfd_create("written_text", MFD_CLOEXEC);
@@ -34,7 +35,7 @@ std::string written_text(Append append) {
     TextWriter out(file, text_buffer);
     rlimit file_size{};
     getrlimit(RLIMIT_FSIZE, &file_size);
-    const rlimit bounded{std::min<rlim_t>(file_size.rlim_cur, rlim_t{256} << 20),
+    const rlimit bounded{std::min<rlim_t>(file_size.rlim_max, rlim_t{256} << 20),
                          file_size.rlim_max};
     setrlimit(RLIMIT_FSIZE, &bounded);
     const auto too_large = std::signal(SIGXFSZ, SIG_IGN);
@@ -43,7 +44,10 @@ std::string written_text(Append append) {
     setrlimit(RLIMIT_FSIZE, &file_size);
     if (const auto error = out.finish()) {
         ::close(file);
-        throw std::system_error(error->system_error, std::generic_category(), "writing");
+        throw std::system_error(error->system_error, std::generic_category(),
+                                "writing under a file size limit of " +
+                                    std::to_string(bounded.rlim_cur) + " bytes (hard limit " +
+                                    std::to_string(file_size.rlim_max) + ")");
     }
     lseek(file, 0, SEEK_SET);
     std::string bytes = read_to_end(file);

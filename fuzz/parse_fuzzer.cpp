@@ -1,15 +1,20 @@
 // Any argument vector, parsed with the program's options, against a plain model of the
-// grammar: a success holds the last value given to each option, a failure reports exactly
-// one of the four diagnostics (none for a help request) and then the usage listing, and
-// parsing writes nothing to standard output.
+// grammar: a success holds the last value given to each declared option, a failure reports
+// exactly one of the four diagnostics (none for a help request) and then the usage listing,
+// and parsing writes nothing to standard output. The model knows the options only as the
+// program declares them, so that every option it declares is fuzzed.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "diagnostics.hpp"
@@ -27,25 +32,35 @@ using spanimport::testing_support::written_text;
 
 constexpr std::string_view invocation_name = "fuzz";
 
+// An option's value as the model holds it: a text of its own, or an integer.
+using Value = std::variant<std::string, std::int64_t>;
+
+Value current_value(const spanimport::Option& option) {
+    return std::visit(
+        [](const auto* target) {
+            if constexpr (std::is_same_v<decltype(*target), const std::string_view&>) {
+                return Value(std::string(*target));
+            } else {
+                return Value(*target);
+            }
+        },
+        option.target);
+}
+
 struct Expected {
     bool succeeded = true;
-    std::string report;  // standard error after a failure
-    std::string file;
-    std::int64_t column_start = 0;
-    std::int64_t column_end = 0;
+    std::string report;         // standard error after a failure
+    std::vector<Value> values;  // after a success, in the order of declaration
 };
 
 // The usage listing and the defaults are the program's own, which the unit tests check.
 Expected model(const std::vector<std::string>& arguments, const std::string& usage,
-               const spanimport::Settings& defaults) {
+               std::span<const spanimport::Option> declared) {
     const auto failure = [&usage](const std::string& diagnostic) {
-        Expected expected;
-        expected.succeeded = false;
-        expected.report = diagnostic + usage;
-        return expected;
+        return Expected{false, diagnostic + usage, {}};
     };
-    Expected expected{true, "", std::string(defaults.file), defaults.column_start,
-                      defaults.column_end};
+    Expected expected;
+    for (const auto& option : declared) expected.values.push_back(current_value(option));
     std::size_t i = 0;
     while (i < arguments.size()) {
         const std::string& argument = arguments[i];
@@ -58,7 +73,10 @@ Expected model(const std::vector<std::string>& arguments, const std::string& usa
         const auto equals = rest.find('=');
         const std::string name = rest.substr(0, equals);
         std::string value = equals == std::string::npos ? "" : rest.substr(equals + 1);
-        if (name != "file" && name != "columnStart" && name != "columnEnd") {
+        const auto option =
+            std::find_if(declared.begin(), declared.end(),
+                         [&](const auto& declared_option) { return declared_option.name == name; });
+        if (option == declared.end()) {
             if (name == "help" || name == "h") return failure("");
             return failure("flag provided but not defined: -" + name + "\n");
         }
@@ -66,8 +84,9 @@ Expected model(const std::vector<std::string>& arguments, const std::string& usa
             if (i == arguments.size()) return failure("flag needs an argument: -" + name + "\n");
             value = arguments[i++];
         }
-        if (name == "file") {
-            expected.file = value;
+        Value& held = expected.values[static_cast<std::size_t>(option - declared.begin())];
+        if (std::holds_alternative<std::string>(held)) {
+            held = value;
             continue;
         }
         const auto converted = spanimport::parse_int64(value);
@@ -82,7 +101,7 @@ Expected model(const std::vector<std::string>& arguments, const std::string& usa
             diagnostic += range ? ": value out of range\n" : ": parse error\n";
             return failure(diagnostic);
         }
-        (name == "columnStart" ? expected.column_start : expected.column_end) = converted.value();
+        held = converted.value();
     }
     return expected;
 }
@@ -120,19 +139,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     spanimport::Settings settings{};
     spanimport::OptionSet options;
     require(!spanimport::declare_options(options, settings), "the declarations are accepted");
-    const spanimport::Settings defaults = settings;
-    const auto outcome = options.parse(arguments);
+    const auto declared = options.declared();
+    // The model is made first, from the defaults that the declarations set.
     const std::string usage = written_text([&](spanimport::TextWriter& out) {
-        spanimport::usage_listing(invocation_name, options.declared(), out);
+        spanimport::usage_listing(invocation_name, declared, out);
     });
-    const Expected expected = model(elements, usage, defaults);
+    const Expected expected = model(elements, usage, declared);
+    const auto outcome = options.parse(arguments);
 
     const bool succeeded = std::holds_alternative<spanimport::ParseSucceeded>(outcome);
     require(succeeded == expected.succeeded, "success as the model says");
     if (succeeded) {
-        require(settings.file == expected.file, "file holds the last value given");
-        require(settings.column_start == expected.column_start, "columnStart holds the last value");
-        require(settings.column_end == expected.column_end, "columnEnd holds the last value");
+        for (std::size_t i = 0; i < declared.size(); ++i) {
+            require(current_value(declared[i]) == expected.values[i],
+                    "each option holds the last value given to it");
+        }
     } else {
         const std::string report = written_text([&](spanimport::TextWriter& out) {
             spanimport::failure_report(outcome, invocation_name, options, out);

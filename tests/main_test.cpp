@@ -334,25 +334,26 @@ INSTANTIATE_TEST_SUITE_P(
                         SIGPIPE,
                         "",
                         ""},
-        // The reader reads only once the program has filled the pipe, so that it waits.
-        StreamFaultCase{"nonblocking_output_with_a_slow_reader_gets_the_whole_report",
-                        {"-file", large_value()},
-                        {.nonblocking = true, .reading = Reading::once_full, .slow_reader = true},
-                        success_status,
-                        0,
-                        large_value() + "\n0\n1\n",
-                        "",
-                        1},
-        StreamFaultCase{"nonblocking_error_with_a_slow_reader_gets_the_whole_diagnostic",
-                        {"-columnStart", large_value()},
-                        {.nonblocking = true, .reading = Reading::once_full, .slow_reader = true},
-                        usage_status,
-                        0,
-                        "",
-                        "invalid value \"" + large_value() +
-                            "\" for flag -columnStart: parse error\n" +
-                            expected_usage_listing(name),
-                        1},
+        // The reader reads only once the program has filled the pipe and begun to wait.
+        StreamFaultCase{
+            "nonblocking_output_with_a_slow_reader_gets_the_whole_report",
+            {"-file", large_value()},
+            {.nonblocking = true, .reading = Reading::once_waiting, .slow_reader = true},
+            success_status,
+            0,
+            large_value() + "\n0\n1\n",
+            "",
+            1},
+        StreamFaultCase{
+            "nonblocking_error_with_a_slow_reader_gets_the_whole_diagnostic",
+            {"-columnStart", large_value()},
+            {.nonblocking = true, .reading = Reading::once_waiting, .slow_reader = true},
+            usage_status,
+            0,
+            "",
+            "invalid value \"" + large_value() + "\" for flag -columnStart: parse error\n" +
+                expected_usage_listing(name),
+            1},
         // A wait whose descriptors count against RLIMIT_NOFILE (poll) would be refused here.
         // No tracer can start under that limit; that the program waited follows from the
         // whole text's reaching a reader that read nothing until the pipe was full.

@@ -179,6 +179,9 @@ void wait_for_reading(Reading reading, const std::array<int, 2>& parent_ends, pi
         switch (reading) {
             case Reading::at_once: return true;
             case Reading::once_full: return a_pipe_is_full();
+            case Reading::once_waiting:
+                return a_pipe_is_full() &&
+                       (trace_path.empty() || traced_calls(trace_path).waits >= 1);
             case Reading::once_waited_twice:
                 return a_pipe_is_full() && traced_calls(trace_path).waits >= 2;
             case Reading::once_ended: return false;

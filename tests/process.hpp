@@ -63,6 +63,10 @@ enum class Reading : std::uint8_t {
     at_once,
     // Once the child has filled a pipe, so that its next write meets a full one and waits.
     once_full,
+    // Once full, and, where the child is traced, once its trace shows that it has begun to
+    // wait: however the child and the reader are scheduled, the reader then takes nothing
+    // before the wait, so that the wait is certain to happen and be counted.
+    once_waiting,
     // Once full, and the child's trace shows that it has waited twice (a traced run).
     once_waited_twice,
     // Only once the child has ended, as one whose wait fails does.

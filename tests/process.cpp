@@ -298,7 +298,10 @@ bool emulated() { return !words_of(emulator).empty(); }
 
 bool starts_without_opening_files() { return static_program && !wrapped() && !emulated(); }
 
-bool can_trace() { return status_of({"strace", "-qq", "-o", "/dev/null", "true"}) == 0; }
+bool can_trace() {
+    static const bool traces = status_of({"strace", "-qq", "-o", "/dev/null", "true"}) == 0;
+    return traces;
+}
 
 bool can_inject() {
     static const bool injects =
@@ -308,9 +311,12 @@ bool can_inject() {
 }
 
 bool can_start_a_pid_namespace() {
-    std::vector<const char*> words = pid_namespace_words();
-    words.push_back("true");
-    return status_of(words) == 0;
+    static const bool starts = [] {
+        std::vector<const char*> words = pid_namespace_words();
+        words.push_back("true");
+        return status_of(words) == 0;
+    }();
+    return starts;
 }
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& argv,

@@ -45,11 +45,18 @@ finish() {
 files_under() { (cd "$1" && find . -type f | sed 's:^\./::' | sort | xargs); }
 sorted() { printf '%s\n' "$@" | sort | xargs; }
 
-# open_document DOCUMENT makes a scratch folder, removed at exit, and sets document to the
-# path of DOCUMENT as text: itself, or for a DOCUMENT.gz a copy unpacked there.
+# new_scratch sets scratch to a new folder, removed at exit with every other that it made.
+scratch_folders=()
+new_scratch() {
+    scratch=$(mktemp -d) || exit 1
+    scratch_folders+=("$scratch")
+    trap 'rm -rf "${scratch_folders[@]}"' EXIT
+}
+
+# open_document DOCUMENT makes a scratch folder and sets document to the path of DOCUMENT as
+# text: itself, or for a DOCUMENT.gz a copy unpacked there.
 open_document() {
-    scratch=$(mktemp -d)
-    trap 'rm -rf "$scratch"' EXIT
+    new_scratch
     document=$(uncompressed "$1" "$scratch")
 }
 
@@ -214,10 +221,9 @@ option_forms() {
     sed 's/^/-/; p; s/^/-/' <<<"$declared" | sort | xargs
 }
 
-# enter_completion_folder changes into a new folder, removed at exit, that holds what the
-# completion tables offer as file names: sample.txt, spans.csv and the folder data.
+# enter_completion_folder changes into a new scratch folder that holds what the completion
+# tables offer as file names: sample.txt, spans.csv and the folder data.
 enter_completion_folder() {
-    scratch=$(mktemp -d)
-    trap 'rm -rf "$scratch"' EXIT
+    new_scratch
     cd "$scratch" && touch sample.txt spans.csv && mkdir data || exit 1
 }

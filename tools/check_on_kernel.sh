@@ -3,9 +3,9 @@
 # full-system qemu without KVM: the kernels whose page size, system calls or tracer differ
 # from this machine's. The tests are built as debian/rules builds them, with dpkg-buildflags'
 # flags and the program linked dynamically, for ARCH; the machine boots from an initramfs of
-# Debian's ARCH packages of this release (the C and C++ libraries, bash, coreutils,
-# util-linux, strace, binutils and ctest) with the build tree at its own path, runs the
-# tests that dh_auto_test runs and powers off. The check prints one line, the machine, its
+# Debian's ARCH packages of this release, which must be the one its table names (the C and
+# C++ libraries, bash, coreutils, util-linux, strace, binutils and ctest) with the build
+# tree at its own path, runs the tests that dh_auto_test runs and powers off. The check prints one line, the machine, its
 # kernel and page size and the counts, and below it why the tests that skipped did; the
 # machine's whole console is kept in build/kernel-ARCH-machine/console.log.
 #   tools/check_on_kernel.sh ARCH              the check (needs mmdebstrap and --packages')
@@ -77,7 +77,7 @@ case ${1:-} in
         ;;
     --packages)
         machine "${2:?which architecture}"
-        # Debian 12 has every system emulator but x86's, arm's, mips' and ppc's in one package.
+        # Debian 12 has no qemu-system-riscv: its riscv emulator is in qemu-system-misc.
         [[ $system != qemu-system-riscv || $(. /etc/os-release && echo "$VERSION_ID") != 12 ]] ||
             system=qemu-system-misc
         echo "$system" cpio zstd "$("$root/tools/packages.sh" cross "$2")"
@@ -90,6 +90,14 @@ case ${1:-} in
 esac
 architecture=$1
 machine "$architecture" || { echo "no machine for $architecture: ${machines[*]}" >&2; exit 2; }
+# The tests are built with this machine's cross compiler and C library, and booted with the
+# packages of the same release, which is the one the table names.
+here=$(. /etc/os-release && echo "${VERSION_ID:-}")
+if [[ $here != "$release" ]]; then
+    echo "the $architecture machine boots Debian $release's packages: run this check on Debian" \
+        "$release, or in a root of it (tools/make_root.sh, as .ci/run does), not on Debian $here" >&2
+    exit 2
+fi
 build=$root/build/kernel-$architecture
 folder=$root/build/kernel-$architecture-machine
 rm -rf "$build" "$folder"

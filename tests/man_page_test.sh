@@ -10,8 +10,6 @@ source "$(dirname "$0")/shell_test_support.sh"
 open_document "$1"
 page=$document
 
-warnings=$(groff -man -ww -z "$page" 2>&1)
-[[ -z $warnings ]] || fail "groff -man -ww -z: $warnings"
 if command -v mandoc >/dev/null; then
     if ! warnings=$(mandoc -T lint "$page" 2>&1) || [[ -n $warnings ]]; then
         fail "mandoc -T lint: $warnings"
@@ -23,13 +21,31 @@ fi
 # last, and SEE ALSO last.
 last_two=$(sed -n 's/^\.SH //p' "$page" | tail -2 | xargs)
 [[ $last_two == "COPYRIGHT SEE ALSO" ]] || fail "the last two sections are $last_two, not COPYRIGHT and SEE ALSO"
-# No word is hyphenated at any width a terminal may have, so that an option, a path, a
-# command or an escape such as \Uhhhhhhhh reads as it is typed: groff marks a break that it
-# made inside a word with a hyphen (U+2010), where a hyphen typed is "-".
-hyphenated=$(for width in $(seq 40 200); do
-    groff -man -Tutf8 -P-cbou -rLL=${width}n "$page" 2>/dev/null | sed -n "/‐\$/{N;s/\n */ /;s/^ */$width columns: /p;}"
-done)
-[[ -z $hyphenated ]] || fail "words are hyphenated: $(head -5 <<<"$hyphenated")"
+# At every width a terminal may have, from 40 columns, groff warns of nothing, and no word is
+# hyphenated, so that an option, a path, a command or an escape such as \Uhhhhhhhh reads as
+# it is typed: groff marks a break that it made inside a word with a hyphen (U+2010), where
+# a hyphen typed is "-". From 60 columns, no literal of several words (bold or italic, as
+# "spanimport -h 2>&1 | less") is broken over two lines, so that a reader copies it whole
+# from one: no line of the text ends in a literal's letter where the next begins with one.
+# Bold and italic are rendered as overstrikes, a letter and a backspace before the letter.
+for width in $(seq 40 200); do
+    rendered=$(groff -man -ww -Tutf8 -P-c -rLL=${width}n "$page" 2>"$scratch/warnings")
+    [[ ! -s $scratch/warnings ]] || fail "groff -ww at $width columns: $(cat "$scratch/warnings")"
+    plain=$(LC_ALL=C.UTF-8 sed 's/.\x08//g' <<<"$rendered")
+    hyphenated=$(sed -n '/‐$/{N;s/\n */ /;s/^ *//p;}' <<<"$plain")
+    [[ -z $hyphenated ]] || fail "a word is hyphenated at $width columns: $(head -1 <<<"$hyphenated")"
+    ((width >= 60)) || continue
+    broken=$(awk '
+        { line = $0; sub(/ +$/, "", line); match(line, /^ */); indent = RLENGTH
+          body = substr(line, indent + 1)
+          # Body text, indented, not a heading, which is bold at the margin.
+          if (ends && body ~ /^[^\b]\b/ && indent >= 7 && previous_indent >= 7) {
+              a = previous; b = body; gsub(/.\b/, "", a); gsub(/.\b/, "", b)
+              print a " / " b
+          }
+          ends = line ~ /\b[^\b]$/; previous_indent = indent; previous = line }' <<<"$rendered")
+    [[ -z $broken ]] || fail "a literal is broken at $width columns: $(head -1 <<<"$broken")"
+done
 
 listed=$(declared_options "${program[@]}") || fail "the usage listing of ${program[*]}"
 mapfile -t declared <<<"$listed"
@@ -47,7 +63,7 @@ done
 # OUTPUT says how many lines it writes.
 order=$(reported_order "${program[@]}") || fail "the order of the program's report"
 section() { sed -n "/^\.SH $1/,/^\.SH /p" "$page"; }
-same_order SYNOPSIS "$order" "$(section SYNOPSIS | sed -n 's/^\.RB \[ \\-\([A-Za-z]*\)$/\1/p')"
+same_order SYNOPSIS "$order" "$(section SYNOPSIS | sed -n 's/^\.RB \[ \\-\([A-Za-z]*\)\\ \\c$/\1/p')"
 same_order OPTIONS "$order" "$(sed -n 's/^\.BI \\-\([A-Za-z]*\) .*/\1/p' <<<"$options_section")"
 output_section=$(section OUTPUT | sed '/^\.PP/q')
 same_order OUTPUT "$order" "$(grep -o '\\fB\\-[A-Za-z]*\\fR' <<<"$output_section" | sed 's/^\\fB\\-//; s/\\fR$//')"

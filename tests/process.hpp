@@ -41,8 +41,9 @@ enum class Signal : std::uint8_t {
 };
 
 // The system calls that the C library may make of select, as strace names them: select on
-// x86-64, pselect6 where there is no select (arm64, riscv64, the mips architectures), and
-// _newselect or pselect6_time64 on a 32-bit one. A name after '?' may be missing on this
+// x86-64, pselect6 on the other 64-bit architectures (arm64 and riscv64 have no select
+// call, and mips64el's _newselect the C library leaves unused), and _newselect, pselect6 or
+// pselect6_time64 on a 32-bit one. A name after '?' may be missing on this
 // architecture; strace refuses one that is missing without it.
 constexpr std::string_view wait_calls = "?select,?_newselect,pselect6,?pselect6_time64";
 

@@ -16,12 +16,13 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-# Each machine: the release whose packages it boots (CI boots it there), the kernel's
-# package, the page size that kernel has, qemu's package, command and console, and whether
-# the initramfs is compressed.
+# Each machine, with what differs there from this machine: the release whose packages it
+# boots (CI boots it there), the kernel's package, the page size that kernel has, qemu's
+# package, command and console, and whether the initramfs is compressed.
 machine() {
     compress=cat page_size=4096 smp=2
     case $1 in
+        # Pages of 64 KiB: a pipe holds 1 MiB, an argument may be 2 MiB.
         ppc64el)
             release=12 kernel=linux-image-powerpc64le page_size=65536 console=hvc0
             system=qemu-system-ppc
@@ -29,14 +30,16 @@ machine() {
             qemu=(qemu-system-ppc64 -cpu power9
                 -M pseries,cap-cfpc=broken,cap-sbbc=broken,cap-ibs=broken,cap-ccf-assist=off)
             ;;
-        # The 64-bit loongson-3 kernel runs the 32-bit mipsel programs too, as a build
-        # machine may. qemu emulates a mips machine on one thread, so one CPU; the kernel
+        # Pages of 16 KiB, and the C library's select is pselect6. The 64-bit loongson-3
+        # kernel runs the 32-bit mipsel programs too, as a build machine may, where strace
+        # cannot inject a fault into them: those rows skip. qemu emulates a mips machine on one thread, so one CPU; the kernel
         # finds its initramfs only when that is small, so compressed.
         mips64el | mipsel)
             release=12 kernel=linux-image-loongson-3 page_size=16384 console=ttyS0
             system=qemu-system-mips compress='zstd -q -19 -T0' smp=1
             qemu=(qemu-system-mips64el -M loongson3-virt -cpu Loongson-3A1000)
             ;;
+        # Big-endian.
         s390x)
             release=12 kernel=linux-image-s390x console=ttysclp0 system=qemu-system-misc
             qemu=(qemu-system-s390x -M s390-ccw-virtio -cpu max)
@@ -53,11 +56,13 @@ machine() {
             [[ $1 == armhf ]] || release=12
             qemu=(qemu-system-arm -M virt,highmem=off -cpu cortex-a15)
             ;;
+        # No select system call.
         arm64)
             release=13 kernel=linux-image-arm64 console=ttyAMA0 system=qemu-system-arm
             qemu=(qemu-system-aarch64 -M virt -cpu max)
             ;;
-        # Debian 12 has no riscv64 release; OpenSBI, the firmware, comes with qemu.
+        # No select system call. Debian 12 has no riscv64 release; OpenSBI, the firmware,
+        # comes with qemu.
         riscv64)
             release=13 kernel=linux-image-riscv64 console=ttyS0 system=qemu-system-riscv
             qemu=(qemu-system-riscv64 -M virt -cpu rv64)

@@ -20,8 +20,9 @@ check_sanitize() { cmake --workflow --preset sanitize; }
 check_memcheck() { cmake --workflow --preset memcheck; }
 check_package() { tools/check_package.sh; }
 # The README's plain CMake build, which must print no warning, and its tests; then the
-# package as the README's packaging section has it, in that tree, whose build folders stay
-# out of the source package. The package's tests ran in the package check.
+# package built in that tree, whose build folders stay out of the source package, and
+# lintian. The package's tests ran in the package check, so they are not run again here
+# (nocheck), where the README's command runs them.
 check_tree-package() {
     cmake -S . -B build/plain
     cmake --build build/plain | tee build/checks/plain-build.log

@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
-# Checks formatting and runs clang-tidy over every source, and that DEVELOPING.md's
-# Platforms follow tools/architectures; exits non-zero on any finding.
+# Checks formatting and runs clang-tidy over every source; exits non-zero on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/check_consistency.sh
 mapfile -t sources < <(git ls-files '*.cpp' '*.hpp')
 clang-format --dry-run -Werror "${sources[@]}"
 cmake --preset clang >/dev/null

@@ -7,8 +7,9 @@ whether the shell showed anything besides (a listing, an empty heading).
 Usage: typed_completion.py bash|zsh|fish COMPLETION_FILE PROGRAM_FOLDER
 PROGRAM_FOLDER holds the program as spanimport; the shell runs in the current folder, in a
 terminal of 24 lines of 80 columns, with an environment of the test's own and a home of its
-own, which holds notes.csv and the configuration. Exits 1 when a row fails, 77 when the shell cannot be started in a
-pseudo-terminal here or a row could not be checked, having said why."""
+own, which holds notes.csv and the configuration. Exits 1 when a row fails, 77 when the
+shell cannot be started in a pseudo-terminal here or a row could not be checked, having
+said why."""
 
 import fcntl
 import os

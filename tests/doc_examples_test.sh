@@ -86,7 +86,8 @@ if [[ $document == *.md ]]; then
     grep -q "holds exactly $count lines" <<<"$output" ||
         fail "Output does not say that standard output holds exactly $count lines"
     # The recipes of In scripts, as printed, each run as a script given the arguments of a
-    # row: what it prints, its status, and the first two lines of its standard error.
+    # row: what it prints, its status, and the first two lines of its standard error, the
+    # same for both.
     recipe() {
         section 'In scripts' | awk -v fence="\`\`\`$1" '$0 == "```" { open = 0 } open; $0 == fence { open = 1 }'
     }
@@ -108,19 +109,19 @@ if [[ $document == *.md ]]; then
             fail "the $interpreter recipe $name: got '$got', not '$expected'"
         fi
     }
-    while IFS='|' read -r name arguments sh_expected python_expected; do
-        run_recipe sh "$scratch/recipe.sh" "$arguments" "$sh_expected" "$name"
+    while IFS='|' read -r name arguments expected; do
+        run_recipe sh "$scratch/recipe.sh" "$arguments" "$expected" "$name"
         if command -v python3 >/dev/null; then
-            run_recipe python3 "$scratch/recipe.py" "$arguments" "$python_expected" "$name"
+            run_recipe python3 "$scratch/recipe.py" "$arguments" "$expected" "$name"
         else
             missing python3 "the Python recipe $name"
         fi
     done <<'ROWS'
-reads a path with a newline whole|-file $'a\nb.csv' -columnStart 3 -columnEnd 7|[a\nb.csv] [3] [7]\nstatus 0\n|b'a\\nb.csv' 3 7\nstatus 0\n
-reads a path with a leading hyphen|-file -x.csv -columnStart -3|[-x.csv] [-3] [1]\nstatus 0\n|b'-x.csv' -3 1\nstatus 0\n
-reads a path that is not UTF-8|-file $'caf\xe9.csv'|[caf\xe9.csv] [0] [1]\nstatus 0\n|b'caf\\xe9.csv' 0 1\nstatus 0\n
-stops on an error with its diagnostic|-columnStart 08|status 2\nspanimport: no report (status 2):\ninvalid value "08" for flag -columnStart: parse error|status 2\nspanimport: no report (status 2):\ninvalid value "08" for flag -columnStart: parse error
-stops on a help request with the listing|-h|status 2\nspanimport: no report (status 2):\nUsage of spanimport:|status 2\nspanimport: no report (status 2):\nUsage of spanimport:
+reads a path with a newline whole|-file $'a\nb.csv' -columnStart 3 -columnEnd 7|[a\nb.csv] [3] [7]\nstatus 0\n
+reads a path with a leading hyphen|-file -x.csv -columnStart -3|[-x.csv] [-3] [1]\nstatus 0\n
+reads a path that is not UTF-8|-file $'caf\xe9.csv'|[caf\xe9.csv] [0] [1]\nstatus 0\n
+stops on an error with its diagnostic|-columnStart 08|status 2\nspanimport: no report (status 2):\ninvalid value "08" for flag -columnStart: parse error
+stops on a help request with the listing|-h|status 2\nspanimport: no report (status 2):\nUsage of spanimport:
 ROWS
     defaults=$(reported_defaults "${program[@]}") || fail "the defaults that the program reports"
     while IFS=$'\t' read -r name value; do

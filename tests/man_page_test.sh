@@ -27,11 +27,10 @@ last_two=$(sed -n 's/^\.SH //p' "$page" | tail -2 | xargs)
 # a hyphen typed is "-". From 60 columns, no literal of several words (bold or italic, as
 # "spanimport -h 2>&1 | less") is broken over two lines, so that a reader copies it whole
 # from one: no line of the text ends in a literal's letter where the next begins with one.
-# Bold and italic are rendered as overstrikes, a letter and a backspace before the letter.
 for width in $(seq 40 200); do
-    rendered=$(groff -man -ww -Tutf8 -P-c -rLL=${width}n "$page" 2>"$scratch/warnings")
+    rendered=$(rendered_page "$page" "$width" 2>"$scratch/warnings")
     [[ ! -s $scratch/warnings ]] || fail "groff -ww at $width columns: $(cat "$scratch/warnings")"
-    plain=$(LC_ALL=C.UTF-8 sed 's/.\x08//g' <<<"$rendered")
+    plain=$(without_overstrikes <<<"$rendered")
     hyphenated=$(sed -n '/‐$/{N;s/\n */ /;s/^ *//p;}' <<<"$plain")
     [[ -z $hyphenated ]] || fail "a word is hyphenated at $width columns: $(head -1 <<<"$hyphenated")"
     ((width >= 60)) || continue

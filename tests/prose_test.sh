@@ -49,13 +49,13 @@ for document in "${documents[@]}"; do
             plain=$(tr '\n' ' ' <"$text")
             ;;
         *.[1-9] | *.[1-9].gz)
-            # Wide, so that no word is broken. A bold letter is overstruck by itself; an
-            # italic one, a placeholder such as -name, by an underscore.
-            rendered=$(groff -man -Tutf8 -P-c -rLL=200n "$text" 2>/dev/null)
-            plain=$(LC_ALL=C.UTF-8 sed 's/.\x08//g' <<<"$rendered")
+            # Wide, so that no word is broken. The bold words, without the italic ones,
+            # which are placeholders such as -name.
+            rendered=$(rendered_page "$text" 200 2>/dev/null)
+            plain=$(without_overstrikes <<<"$rendered")
             backspace=$'\b'
             formatted=$(LC_ALL=C.UTF-8 sed "s/_$backspace[^ ]*//g" <<<"$rendered" |
-                LC_ALL=C.UTF-8 grep -o "\(.$backspace.\)\+" | LC_ALL=C.UTF-8 sed 's/.\x08//g')
+                LC_ALL=C.UTF-8 grep -o "\(.$backspace.\)\+" | without_overstrikes)
             words=$(option_words <<<"$plain"; option_words line_start <<<"$formatted")
             plain=$(tr '\n' ' ' <<<"$plain")
             ;;

@@ -72,6 +72,13 @@ uncompressed() {
     fi
 }
 
+# rendered_page PAGE WIDTH prints the manual page as groff sets it for a terminal of WIDTH
+# columns, a bold letter overstruck by itself and an italic one by an underscore (a letter,
+# a backspace, the letter); groff's warnings go to standard error. without_overstrikes
+# prints its standard input as a reader sees it.
+rendered_page() { groff -man -ww -Tutf8 -P-c -rLL="$2n" "$1"; }
+without_overstrikes() { LC_ALL=C.UTF-8 sed 's/.\x08//g'; }
+
 # program_on_path FOLDER PROGRAM... puts the program in FOLDER as spanimport, so that a shell
 # with FOLDER on its PATH runs it by that name, with that invocation name; an emulator in
 # front is told the name.
